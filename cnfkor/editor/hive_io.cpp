@@ -94,6 +94,9 @@ public:
         m_name = UniqueName(L"KorImport");
         LONG rc = ::RegLoadKeyW(HKEY_LOCAL_MACHINE, m_name.c_str(), path.c_str());
         if (rc != ERROR_SUCCESS) {
+            // Some registries leave an empty key of that name behind a refused file.
+            ::RegUnLoadKeyW(HKEY_LOCAL_MACHINE, m_name.c_str());
+            ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, m_name.c_str());
             m_name.clear();
             return rc;
         }

@@ -151,6 +151,9 @@ protected:
     void SetUp() override
     {
         DeleteTree(kRoot);
+        // What an earlier, failed run may have left.
+        for (const std::string& name : SubkeysStartingWith(HKEY_LOCAL_MACHINE, "KorImport"))
+            RegDeleteKeyA(HKEY_LOCAL_MACHINE, name.c_str());
         SetHivePrivileges(TRUE);
         wchar_t temp[MAX_PATH];
         ASSERT_NE(0u, GetTempPathW(MAX_PATH, temp));
