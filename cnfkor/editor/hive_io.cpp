@@ -58,8 +58,14 @@ std::wstring FolderOf(const std::wstring& path)
 LONG NewFileName(const std::wstring& folder, const wchar_t* prefix, std::wstring& name)
 {
     wchar_t buffer[MAX_PATH];
-    if (::GetTempFileNameW(folder.c_str(), prefix, 0, buffer) == 0)
-        return static_cast<LONG>(::GetLastError());
+    if (::GetTempFileNameW(folder.c_str(), prefix, 0, buffer) == 0) {
+        LONG rc = static_cast<LONG>(::GetLastError());
+        // A folder that does not exist is reported as such, not as an invalid folder name.
+        if (rc == ERROR_DIRECTORY &&
+            ::GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES)
+            rc = ERROR_PATH_NOT_FOUND;
+        return rc;
+    }
     ::DeleteFileW(buffer);
     name = buffer;
     return ERROR_SUCCESS;

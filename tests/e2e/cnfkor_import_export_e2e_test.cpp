@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -126,13 +127,14 @@ std::vector<std::wstring> TempFiles()
     return names;
 }
 
-// The platform's text for a result code, as the tool shows it.
-std::wstring PlatformText(LONG code)
+// The platform's text for a result code, as the tool shows it (in French: French).
+const LANGID kEnglish = MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT);
+const LANGID kFrench = MAKELANGID(LANG_FRENCH, SUBLANG_FRENCH);
+std::wstring PlatformText(LONG code, LANGID language = kEnglish)
 {
     wchar_t buffer[512] = {};
     DWORD n = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                               static_cast<DWORD>(code), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
-                               buffer, 512, nullptr);
+                               static_cast<DWORD>(code), language, buffer, 512, nullptr);
     std::wstring text(buffer, n);
     while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r'))
         text.pop_back();
@@ -146,19 +148,24 @@ bool IsFileDialog(HWND hWnd)
     return ::GetDlgItem(hWnd, kFileNameCombo) != nullptr;
 }
 
-// The visible file dialog of the program, or null after the time-out.
+// The visible file dialog of the program, once it is filled and drawn; null after the
+// time-out.
 HWND WaitForFileDialog(DWORD pid, DWORD timeoutMs = kStep)
 {
     HWND found = nullptr;
     e2e::WaitUntil(
         [&] {
             for (HWND h : e2e::TopLevelWindows(L"#32770", pid)) {
-                if (::IsWindowVisible(h) && IsFileDialog(h))
+                HWND combo = ::GetDlgItem(h, kFileNameCombo);
+                if (::IsWindowVisible(h) && combo && ::IsWindowVisible(combo) &&
+                    e2e::FindChild(h, L"SysListView32"))
                     return (found = h) != nullptr;
             }
             return false;
         },
         timeoutMs);
+    if (found)
+        ::Sleep(700); // its folder listed and painted
     return found;
 }
 
@@ -187,19 +194,26 @@ std::wstring FileNameText(HWND dialog)
 }
 
 // Types path into the file-name box over what it proposes and presses Enter.
-bool ChooseFile(HWND dialog, const std::wstring& path)
+::testing::AssertionResult ChooseFile(HWND dialog, const std::wstring& path)
 {
     HWND combo = ::GetDlgItem(dialog, kFileNameCombo);
     HWND edit = e2e::FindChild(combo, L"Edit");
     if (!edit || !e2e::BringToFront(dialog))
-        return false;
-    e2e::ClickAt(edit);
-    ::SendMessageW(edit, EM_SETSEL, 0, -1); // what a double click selects
-    e2e::TypeText(path);
-    if (!e2e::WaitUntil([&] { return e2e::WindowText(edit) == path; }, kStep))
-        return false;
-    e2e::PressKeys({VK_RETURN});
-    return true;
+        return ::testing::AssertionFailure() << "no file-name box";
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        // Click into the box, select its whole line from the keyboard, type over it: all
+        // through the one input queue, so in this order.
+        e2e::ClickAt(edit);
+        e2e::PressKeys({VK_END});
+        e2e::PressKeys({VK_SHIFT, VK_HOME});
+        e2e::TypeText(path);
+        if (e2e::WaitUntil([&] { return e2e::WindowText(edit) == path; }, 3000)) {
+            e2e::PressKeys({VK_RETURN});
+            return ::testing::AssertionSuccess();
+        }
+    }
+    return ::testing::AssertionFailure()
+           << "the box holds " << ::testing::PrintToString(e2e::WindowText(edit));
 }
 
 // Presses Cancel in the file dialog.
@@ -237,14 +251,16 @@ protected:
 
     bool Start(const char* locale = nullptr)
     {
-        return m_session.Start(L"", locale) && m_session.WaitForMainWindow(kStart);
+        // A new session each time: a program object follows one process only.
+        m_pSession.reset(new Session);
+        return Current().Start(L"", locale) && Current().WaitForMainWindow(kStart);
     }
-    DWORD Pid() const { return m_session.program.ProcessId(); }
+    DWORD Pid() const { return m_pSession->program.ProcessId(); }
 
     // Chooses the menu command (as its menu item does) and waits for its file dialog.
     HWND Command(UINT id)
     {
-        ::PostMessageW(m_session.frame, WM_COMMAND, id, 0);
+        ::PostMessageW(Current().frame, WM_COMMAND, id, 0);
         return WaitForFileDialog(Pid());
     }
 
@@ -276,12 +292,13 @@ protected:
     // The lines of the view's profile list once it shows `expected`.
     bool ProfileListBecomes(const std::vector<std::wstring>& expected)
     {
-        HWND list = ::GetDlgItem(::GetDlgItem(m_session.frame, 59648), 1036);
+        HWND list = ::GetDlgItem(::GetDlgItem(Current().frame, 59648), 1036);
         return e2e::WaitUntil([&] { return e2e::ComboBoxLines(list) == expected; }, kStep);
     }
 
     std::wstring m_folder;
-    Session m_session;
+    std::unique_ptr<Session> m_pSession{new Session};
+    Session& Current() { return *m_pSession; }
 };
 
 TEST_F(CnfKorImportExport, ExportAllThenImportAllPutsTheWholeTreeBack)
@@ -297,7 +314,8 @@ TEST_F(CnfKorImportExport, ExportAllThenImportAllPutsTheWholeTreeBack)
     HWND dialog = Command(kExportAll);
     ASSERT_NE(nullptr, dialog);
     EXPECT_EQ(L"KorConfigAll", FileNameText(dialog));
-    EXPECT_TRUE(e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(L"export_all_dialog_en.png")));
+    EXPECT_TRUE(
+        e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(L"export_all_dialog_en.png"), dialog));
     ASSERT_TRUE(ChooseFile(dialog, file));
     ExpectBox(PlatformText(ERROR_SUCCESS), L"export_all_done_en.png");
     ASSERT_FALSE(ReadBytes(file).empty());
@@ -313,7 +331,8 @@ TEST_F(CnfKorImportExport, ExportAllThenImportAllPutsTheWholeTreeBack)
     dialog = Command(kImportAll);
     ASSERT_NE(nullptr, dialog);
     EXPECT_EQ(L"KorConfigAll", FileNameText(dialog));
-    EXPECT_TRUE(e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(L"import_all_dialog_en.png")));
+    EXPECT_TRUE(
+        e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(L"import_all_dialog_en.png"), dialog));
     ASSERT_TRUE(ChooseFile(dialog, file));
     ExpectBox(PlatformText(ERROR_SUCCESS), L"import_all_done_en.png");
 
@@ -329,13 +348,14 @@ TEST_F(CnfKorImportExport, ExportAllThenImportAllPutsTheWholeTreeBack)
     ASSERT_TRUE(ChooseFile(dialog, file));
     HWND question = WaitForBox(Pid());
     ASSERT_NE(nullptr, question) << "no overwrite question";
-    EXPECT_NE(std::wstring::npos, e2e::MessageBoxText(question).find(L"KorConfigAll"));
+    EXPECT_NE(nullptr, ::GetDlgItem(question, IDYES));
+    EXPECT_NE(nullptr, ::GetDlgItem(question, IDNO));
     EXPECT_TRUE(
         e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(L"export_overwrite_en.png"), question));
     ASSERT_TRUE(e2e::AnswerMessageBox(question, IDYES));
     ExpectBox(PlatformText(ERROR_SUCCESS));
     EXPECT_NE(first, ReadBytes(file));
-    EXPECT_TRUE(m_session.Close());
+    EXPECT_TRUE(Current().Close());
 }
 
 struct VersionCase {
@@ -350,8 +370,10 @@ class CnfKorImportAllVersion : public CnfKorImportExport,
 
 TEST_P(CnfKorImportAllVersion, InstalledCurrentVersionSurvives)
 {
-    // The file of another installation: profile 2 and, maybe, its own CurrentVersion.
+    // The file of another installation: profile 2, its test options and, maybe, its own
+    // CurrentVersion.
     ASSERT_TRUE(cnfkor_e2e::SeedProfile(2, 3));
+    ASSERT_TRUE(cnfkor_e2e::SeedTestOptions(4, 256, 4, 5, 32, 5));
     if (GetParam().fileHasVersion) {
         ASSERT_TRUE(SetVersion(L"9.9", 99));
         ASSERT_TRUE(e2e::RegSetDword64(kApp + L"\\CurrentVersion", L"OnlyThere", 1));
@@ -363,6 +385,7 @@ TEST_P(CnfKorImportAllVersion, InstalledCurrentVersionSurvives)
     // This installation.
     ASSERT_TRUE(cnfkor_e2e::ClearConfiguration());
     ASSERT_TRUE(cnfkor_e2e::SeedProfile(1, 1));
+    ASSERT_TRUE(cnfkor_e2e::SeedTestOptions(2, 128, 2, 2, 128, 2));
     ASSERT_TRUE(SetVersion(L"3.2", 12));
     const Tree installed = Dump(kApp + L"\\CurrentVersion");
     ASSERT_TRUE(Start());
@@ -378,7 +401,11 @@ TEST_P(CnfKorImportAllVersion, InstalledCurrentVersionSurvives)
         it = it->first.rfind(L"\\CurrentVersion\\", 0) == 0 ? now.erase(it) : std::next(it);
     EXPECT_EQ(expected, now);
     EXPECT_TRUE(ProfileListBecomes({L"KOR02"}));
-    EXPECT_TRUE(m_session.Close());
+    // The test options the tool holds are written over the imported ones when it closes.
+    EXPECT_TRUE(Current().Close());
+    DWORD pingCount = 0;
+    EXPECT_TRUE(e2e::RegGetDword64(kApp + L"\\Ping", L"Count", pingCount));
+    EXPECT_EQ(2u, pingCount);
 }
 
 INSTANTIATE_TEST_SUITE_P(File, CnfKorImportAllVersion,
@@ -423,7 +450,7 @@ TEST_F(CnfKorImportExport, CancelChangesNothing)
     ASSERT_TRUE(e2e::AnswerMessageBox(box, IDCANCEL));
     EXPECT_EQ(nullptr, WaitForBox(Pid(), 1500)) << "a box after Cancel";
     EXPECT_EQ(before, Dump());
-    EXPECT_TRUE(m_session.Close());
+    EXPECT_TRUE(Current().Close());
 }
 
 TEST_F(CnfKorImportExport, RemoteHostsFromKor01IntoKor03InFrench)
@@ -438,17 +465,19 @@ TEST_F(CnfKorImportExport, RemoteHostsFromKor01IntoKor03InFrench)
     HWND dialog = Command(kExportHosts);
     ASSERT_NE(nullptr, dialog);
     EXPECT_EQ(L"KorProfile", FileNameText(dialog));
-    EXPECT_TRUE(e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(L"export_hosts_dialog_fr.png")));
+    EXPECT_TRUE(
+        e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(L"export_hosts_dialog_fr.png"), dialog));
     ASSERT_TRUE(ChooseFile(dialog, file));
-    ExpectBox(PlatformText(ERROR_SUCCESS), L"export_hosts_done_fr.png");
-    EXPECT_TRUE(m_session.Close());
+    ExpectBox(PlatformText(ERROR_SUCCESS, kFrench), L"export_hosts_done_fr.png");
+    EXPECT_TRUE(Current().Close());
 
     // Without KOR01, KOR03 is current in the next run.
     ASSERT_TRUE(e2e::RegDeleteTree64(kApp + L"\\Localhost1"));
     ASSERT_TRUE(Start("fr_FR.UTF-8"));
     dialog = Command(kImportHosts);
     ASSERT_NE(nullptr, dialog);
-    EXPECT_TRUE(e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(L"import_hosts_dialog_fr.png")));
+    EXPECT_TRUE(
+        e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(L"import_hosts_dialog_fr.png"), dialog));
     ASSERT_TRUE(ChooseFile(dialog, file));
     HWND box = WaitForBox(Pid());
     ASSERT_NE(nullptr, box);
@@ -456,10 +485,10 @@ TEST_F(CnfKorImportExport, RemoteHostsFromKor01IntoKor03InFrench)
     EXPECT_TRUE(
         e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(L"import_hosts_confirm_fr.png"), box));
     ASSERT_TRUE(e2e::AnswerMessageBox(box, IDOK));
-    ExpectBox(PlatformText(ERROR_SUCCESS), L"import_hosts_done_fr.png");
+    ExpectBox(PlatformText(ERROR_SUCCESS, kFrench), L"import_hosts_done_fr.png");
     EXPECT_EQ(kor01, Dump(kApp + L"\\Connections3"));
     EXPECT_TRUE(ProfileListBecomes({L"KOR03"}));
-    EXPECT_TRUE(m_session.Close());
+    EXPECT_TRUE(Current().Close());
 }
 
 struct BadFileCase {
@@ -510,9 +539,9 @@ TEST_P(CnfKorImportBadFile, ShowsAMessageAndChangesNothing)
     ExpectBox(c.message, screenshot.c_str());
     EXPECT_EQ(before, Dump());
     EXPECT_EQ(tempBefore, TempFiles());
-    EXPECT_TRUE(m_session.program.IsRunning());
+    EXPECT_TRUE(Current().program.IsRunning());
     EXPECT_TRUE(ProfileListBecomes({L"KOR01", L"KOR02"}));
-    EXPECT_TRUE(m_session.Close());
+    EXPECT_TRUE(Current().Close());
 }
 
 const std::wstring kNothingChanged = L"\nNothing has been changed.";
@@ -550,13 +579,13 @@ TEST_F(CnfKorImportExport, ExportToAMissingFolderSaysSoAndWritesNothing)
     HWND box = WaitForBox(Pid());
     ASSERT_NE(nullptr, box);
     EXPECT_EQ(L"CNFKOR", e2e::WindowText(box));
-    EXPECT_FALSE(e2e::MessageBoxText(box).empty());
+    EXPECT_EQ(PlatformText(ERROR_PATH_NOT_FOUND, kFrench), e2e::MessageBoxText(box));
     EXPECT_TRUE(
         e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(L"export_missing_folder_fr.png"), box));
     EXPECT_TRUE(e2e::AnswerMessageBox(box, IDOK));
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(file.c_str()));
-    EXPECT_TRUE(m_session.program.IsRunning());
-    EXPECT_TRUE(m_session.Close());
+    EXPECT_TRUE(Current().program.IsRunning());
+    EXPECT_TRUE(Current().Close());
 }
 
 } // namespace

@@ -350,7 +350,7 @@ TEST_F(HiveIo, MissingFolderFailsAndChangesNothing)
     const Tree before = Dump(kTargetPath);
     const std::wstring missing = m_folder + L"\\no such folder\\KorConfigAll";
     LONG rc = Export(kTargetPath, missing);
-    EXPECT_TRUE(rc == ERROR_PATH_NOT_FOUND || rc == ERROR_DIRECTORY) << rc;
+    EXPECT_EQ(ERROR_PATH_NOT_FOUND, rc);
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(missing.c_str()));
 
     HiveImportResult r = Import(kTargetPath, missing, HiveKind::WholeConfiguration);
