@@ -39,6 +39,12 @@ ON_UPDATE_COMMAND_UI(ID_KOR_START, OnUpdateKorStart)
 ON_UPDATE_COMMAND_UI(ID_KOR_STOP, OnUpdateKorStop)
 ON_UPDATE_COMMAND_UI(ID_KOR_RESET, OnUpdateKorReset)
 ON_UPDATE_COMMAND_UI(ID_TEST_MIRROR, OnUpdateTestMirror)
+// --- Import and export of the configuration (always enabled) ---
+ON_COMMAND(ID_CONFIG_EXPORT_ALL, OnConfigExportAll)
+ON_COMMAND(ID_CONFIG_IMPORT_ALL, OnConfigImportAll)
+ON_COMMAND(ID_CONFIG_EXPORT_HOSTS, OnConfigExportHosts)
+ON_COMMAND(ID_CONFIG_IMPORT_HOSTS, OnConfigImportHosts)
+// --- end of import and export ---
 END_COMMAND_MAP()
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCTW& cs)

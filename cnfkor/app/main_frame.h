@@ -38,6 +38,15 @@ protected:
     void OnUpdateKorReset(CCmdUI* pCmdUI);
     void OnUpdateTestMirror(CCmdUI* pCmdUI);
 
+    // --- Import and export of the configuration (cnfkor/editor/import_export.cpp) ---
+    void OnConfigExportAll();   // 3003
+    void OnConfigImportAll();   // 3002
+    void OnConfigExportHosts(); // 3019
+    void OnConfigImportHosts(); // 3018
+    // After an import: the document reloads every profile, the view its profile list.
+    void ReloadAfterImport();
+    // --- end of import and export ---
+
     DECLARE_COMMAND_MAP()
 
 private:
