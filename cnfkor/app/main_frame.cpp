@@ -1,6 +1,9 @@
 #include "cnfkor/app/main_frame.h"
 
+#include "cnfkor/about/about_box.h"
 #include "cnfkor/config/kor_globals.h"
+#include "cnfkor/diagnostics/options_sheet.h"
+#include "cnfkor/diagnostics/ping_dialog.h"
 #include "res/cnfkor/resource.h"
 #include "shared/drv_names.h"
 
@@ -39,6 +42,10 @@ ON_UPDATE_COMMAND_UI(ID_KOR_START, OnUpdateKorStart)
 ON_UPDATE_COMMAND_UI(ID_KOR_STOP, OnUpdateKorStop)
 ON_UPDATE_COMMAND_UI(ID_KOR_RESET, OnUpdateKorReset)
 ON_UPDATE_COMMAND_UI(ID_TEST_MIRROR, OnUpdateTestMirror)
+// Test menu and About.
+ON_COMMAND(ID_TEST_PING, OnTestPing)
+ON_COMMAND(ID_TEST_OPTIONS, OnTestOptions)
+ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
 END_COMMAND_MAP()
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCTW& cs)
@@ -141,4 +148,25 @@ void CMainFrame::OnUpdateKorReset(CCmdUI* pCmdUI)
 void CMainFrame::OnUpdateTestMirror(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(CurrentDriverState() == 0 && g_nCurrentProfile >= 0);
+}
+
+// --- Test menu and About ---------------------------------------------------------------------
+
+void CMainFrame::OnTestPing()
+{
+    CPingDialog dialog(this);
+    dialog.DoModal();
+}
+
+void CMainFrame::OnTestOptions()
+{
+    // No parent of its own: the sheet is owned by the main window, which waits for it.
+    COptionsSheet sheet(AfxLoadString(IDS_OPTIONS_CAPTION).c_str(), nullptr, 0);
+    sheet.DoModal();
+}
+
+void CMainFrame::OnAppAbout()
+{
+    CAboutBox about(this);
+    about.DoModal();
 }

@@ -38,6 +38,11 @@ protected:
     void OnUpdateKorReset(CCmdUI* pCmdUI);
     void OnUpdateTestMirror(CCmdUI* pCmdUI);
 
+    // Test menu and About (the ping test, the options and About are always enabled).
+    void OnTestPing();
+    void OnTestOptions();
+    void OnAppAbout();
+
     DECLARE_COMMAND_MAP()
 
 private:
