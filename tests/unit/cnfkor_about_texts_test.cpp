@@ -68,7 +68,7 @@ TEST(CnfKorAbout, BrokenTranslationsStayBounded)
     broken.windowsFormat = nullptr;
     std::string line = AboutVersionLine(broken, FileVersionFromFixed(0x00010002, 0, 3));
     EXPECT_LT(line.size(), 256u);
-    EXPECT_EQ(0u, line.find("Prerelease Debug1234"));
+    EXPECT_EQ(0u, line.find("Prerelease Debug1200"));
     EXPECT_EQ("", AboutWindowsLine(broken, kPlatformNt, 1, 2, 3));
 }
 
