@@ -446,6 +446,7 @@ TEST_F(CnfKorSilent, UnansweredRunDisablesTheControlsAndListsTimeOuts)
     RECT picture;
     ::GetWindowRect(::GetDlgItem(dlg, kPingPicture), &picture);
     ASSERT_TRUE(e2e::BringToFront(dlg));
+    ::Sleep(400); // painted
     e2e::Image idle = e2e::CaptureScreen(picture);
 
     e2e::ClickButton(::GetDlgItem(dlg, kPingButton));
