@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <regex>
 #include <set>
@@ -254,6 +255,16 @@ struct OptionsSheet {
     void Set(int id, const wchar_t* text) const { ::SetDlgItemTextW(Page(), id, text); }
     std::wstring Get(int id) const { return e2e::WindowText(::GetDlgItem(Page(), id)); }
     void Press(int id) const { e2e::ClickButton(::GetDlgItem(sheet, id)); }
+    // Id of the control with the keyboard focus in the sheet's thread, 0 when none.
+    int FocusedId() const
+    {
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof(info);
+        if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(sheet, nullptr), &info) ||
+            !info.hwndFocus)
+            return 0;
+        return ::GetDlgCtrlID(info.hwndFocus);
+    }
     // After OK or Apply with a refused value: the range prompt, answered; the sheet stays.
     std::wstring Refusal() const
     {
@@ -313,6 +324,8 @@ TEST_F(CnfKorLoopback, OptionsRefuseValuesOutOfRangeAndApplyKeepsWhatWasApplied)
         o.Press(IDOK);
         EXPECT_EQ(c.prompt, o.Refusal()) << c.id << " " << Narrow(c.bad);
         ASSERT_TRUE(::IsWindowVisible(o.sheet)) << "a refused value closed the sheet";
+        EXPECT_TRUE(e2e::WaitUntil([&] { return o.FocusedId() == c.id; }, kStep))
+            << "focus on " << o.FocusedId() << " instead of " << c.id;
         o.Set(c.id, c.good);
     }
     // Values now 5, 1024, 10: Apply stores them, Cancel afterwards does not undo them.
@@ -418,6 +431,163 @@ TEST_F(CnfKorLoopback, FrenchDialogsAndSummary)
     Shot(L"options_ping_fr.png", o.sheet);
     o.Press(IDCANCEL);
     EXPECT_TRUE(WaitClosed(o.sheet));
+    EXPECT_TRUE(s.Close());
+}
+
+// --- The mirror test against the remote-station stand-in -------------------------------------
+
+const int kMirrorButton = 3005, kMirrorStation = 1005, kMirrorGate = 1037, kMirrorReply = 1019,
+          kMirrorSummary = 1060;
+
+// The remote-station stand-in (sim/RemoteStation.exe of the 64-bit build, KOR_SIM_DIR) on
+// 127.0.0.2 (answers), 127.0.0.3 (never answers); 127.0.0.9 has no listener.
+class CnfKorMirror : public CnfKorLoopback
+{
+protected:
+    void SetUp() override
+    {
+        CnfKorLoopback::SetUp();
+        if (IsSkipped())
+            return;
+        const char* sim = std::getenv("KOR_SIM_DIR");
+        std::wstring exe = sim ? e2e::HostPathToWindows(std::string(sim) + "/RemoteStation.exe")
+                               : std::wstring();
+        if (exe.empty() || ::GetFileAttributesW(exe.c_str()) == INVALID_FILE_ATTRIBUTES)
+            GTEST_SKIP() << "no remote-station stand-in (KOR_SIM_DIR)";
+        wchar_t temp[MAX_PATH];
+        ::GetTempPathW(MAX_PATH, temp);
+        m_log = std::wstring(temp) + L"kor_e2e_stations.log";
+        ::DeleteFileW(m_log.c_str());
+        ASSERT_TRUE(m_stations.Start(exe, L"-L \"" + m_log + L"\" 127.0.0.2=good 127.0.0.3=silent"));
+        ASSERT_TRUE(e2e::WaitUntil(
+            [&] {
+                std::string log = ReadLog();
+                return log.find("127.0.0.2 ready") != std::string::npos &&
+                       log.find("127.0.0.3 ready") != std::string::npos;
+            },
+            kStep))
+            << ReadLog();
+        ASSERT_TRUE(SeedHosts(1, {{L"GOOD", false, L"127.0.0.2", 0x0501},
+                                  {L"SILENT", false, L"127.0.0.3", 0x0601},
+                                  {L"REFUSED", false, L"127.0.0.9", 0x0701}}));
+        ASSERT_TRUE(cnfkor_e2e::SeedTestOptions(2, 128, 1, 2, 128, 1));
+    }
+    void TearDown() override
+    {
+        m_stations.Terminate();
+        CnfKorLoopback::TearDown();
+    }
+
+    std::string ReadLog() const
+    {
+        std::string text;
+        HANDLE h = ::CreateFileW(m_log.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            return text;
+        char buf[4096];
+        DWORD got = 0;
+        while (::ReadFile(h, buf, sizeof(buf), &got, nullptr) && got)
+            text.append(buf, got);
+        ::CloseHandle(h);
+        return text;
+    }
+
+    e2e::Program m_stations;
+    std::wstring m_log;
+};
+
+TEST_F(CnfKorMirror, RunsListEveryOutcomeAndTheSummary)
+{
+    Session s;
+    ASSERT_TRUE(s.Start());
+    ASSERT_TRUE(s.WaitForMainWindow(kStart));
+    HWND dlg = OpenDialog(s, kMirror, L"KALDE MIRROR");
+    ASSERT_NE(nullptr, dlg);
+    HWND station = ::GetDlgItem(dlg, kMirrorStation);
+    HWND gate = ::GetDlgItem(dlg, kMirrorGate);
+    HWND reply = ::GetDlgItem(dlg, kMirrorReply);
+    EXPECT_EQ((std::vector<std::wstring>{L"GOOD", L"SILENT", L"REFUSED"}),
+              e2e::ComboBoxLines(station));
+    EXPECT_EQ((std::vector<std::wstring>{L"SYS (0)", L"CPL (4)"}), e2e::ComboBoxLines(gate));
+    EXPECT_EQ(0, e2e::ComboBoxSelection(station));
+    EXPECT_EQ(0, e2e::ComboBoxSelection(gate));
+    EXPECT_TRUE(e2e::ListBoxLines(reply).empty());
+    EXPECT_EQ(L"&Mirror", ItemText(dlg, kMirrorButton));
+    Shot(L"mirror_en.png", dlg);
+
+    const struct {
+        int station;
+        int gate;
+        const wchar_t* line; // a pattern
+        const wchar_t* summary;
+    } runs[] = {
+        {0, 0, L"Mirror: 1\\.5\\.0 Round Trip [0-9]+ms",
+         L"Requests: 2, answered: 2, lost: 0 \\(0%\\), round trip min/avg/max: [0-9]+/[0-9]+/[0-9]+ ms"},
+        {0, 1, L"Mirror: 1\\.5\\.4 Round Trip [0-9]+ms", L"Requests: 2, answered: 2, .*"},
+        {2, 0, L"ERROR: Connection refused by remote host",
+         L"Requests: 2, answered: 0, lost: 2 \\(100%\\)"},
+        {1, 0, L"ERROR: Request timed out", L"Requests: 2, answered: 0, lost: 2 \\(100%\\)"},
+    };
+    for (const auto& run : runs) {
+        ::SendMessageW(station, CB_SETCURSEL, static_cast<WPARAM>(run.station), 0);
+        ::SendMessageW(gate, CB_SETCURSEL, static_cast<WPARAM>(run.gate), 0);
+        ::SetDlgItemTextW(dlg, kMirrorSummary, L"");
+        e2e::ClickButton(::GetDlgItem(dlg, kMirrorButton));
+        ASSERT_TRUE(WaitRunEnded(dlg, kMirrorButton, kMirrorSummary)) << run.station;
+        std::vector<std::wstring> lines = e2e::ListBoxLines(reply);
+        ASSERT_EQ(2u, lines.size()) << run.station; // each run starts with an empty list
+        for (const auto& l : lines)
+            EXPECT_TRUE(std::regex_match(l, std::wregex(run.line))) << Narrow(l);
+        EXPECT_TRUE(std::regex_match(ItemText(dlg, kMirrorSummary), std::wregex(run.summary)))
+            << Narrow(ItemText(dlg, kMirrorSummary));
+        EXPECT_TRUE(Enabled(dlg, kMirrorStation));
+        EXPECT_TRUE(Enabled(dlg, kMirrorGate));
+    }
+    Shot(L"mirror_run_en.png", dlg);
+    // The station saw the request bytes of the local address 0.1 to 1.5, gate 0 then 4.
+    EXPECT_NE(std::string::npos, ReadLog().find("127.0.0.2 request #"));
+
+    // During a run against the silent station the controls wait; Close ends the dialog
+    // after the request in progress.
+    ::SendMessageW(station, CB_SETCURSEL, 1, 0);
+    e2e::ClickButton(::GetDlgItem(dlg, kMirrorButton));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !Enabled(dlg, kMirrorButton); }, kStep));
+    EXPECT_FALSE(Enabled(dlg, kMirrorStation));
+    EXPECT_FALSE(Enabled(dlg, kMirrorGate));
+    EXPECT_TRUE(Enabled(dlg, IDOK));
+    EXPECT_TRUE(e2e::ListBoxLines(reply).empty()) << "the list is emptied when a run starts";
+    Shot(L"mirror_running_en.png", dlg);
+    e2e::ClickButton(::GetDlgItem(dlg, IDOK));
+    size_t lines = 0;
+    EXPECT_TRUE(e2e::WaitUntil(
+        [&] {
+            if (!::IsWindow(dlg) || !::IsWindowVisible(dlg))
+                return true;
+            lines = std::max(lines, e2e::ListBoxLines(reply).size());
+            return false;
+        },
+        kStep, 20));
+    EXPECT_LE(lines, 1u) << "a request was sent after the stop";
+    EXPECT_TRUE(s.Close());
+}
+
+TEST_F(CnfKorMirror, FrenchDialog)
+{
+    Session s;
+    ASSERT_TRUE(s.Start(L"", "fr_FR.UTF-8"));
+    ASSERT_TRUE(s.WaitForMainWindow(kStart));
+    HWND dlg = OpenDialog(s, kMirror, L"KALDE MIROIR");
+    ASSERT_NE(nullptr, dlg);
+    EXPECT_EQ(L"&Miroir", ItemText(dlg, kMirrorButton));
+    EXPECT_EQ(L"&Fermer", ItemText(dlg, IDOK));
+    e2e::ClickButton(::GetDlgItem(dlg, kMirrorButton));
+    ASSERT_TRUE(WaitRunEnded(dlg, kMirrorButton, kMirrorSummary));
+    EXPECT_EQ(0u, ItemText(dlg, kMirrorSummary).find(L"Requêtes : 2, réponses : 2, perdues : 0"))
+        << Narrow(ItemText(dlg, kMirrorSummary));
+    Shot(L"mirror_run_fr.png", dlg);
+    ::PostMessageW(dlg, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(WaitClosed(dlg));
     EXPECT_TRUE(s.Close());
 }
 
