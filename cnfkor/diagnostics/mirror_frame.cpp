@@ -47,9 +47,8 @@ std::string MirrorErrorText(std::uint32_t code)
 }
 
 std::size_t BuildMirrorRequest(std::uint8_t local_net, std::uint8_t local_sta,
-                               std::uint8_t remote_net, std::uint8_t remote_sta,
-                               std::uint16_t gate, std::uint16_t n, std::uint8_t* frame,
-                               std::size_t frame_size)
+                               std::uint8_t remote_net, std::uint8_t remote_sta, std::uint16_t gate,
+                               std::uint16_t n, std::uint8_t* frame, std::size_t frame_size)
 {
     if (frame == nullptr || frame_size <= kMirrorHeaderSize)
         return 0;

@@ -51,9 +51,8 @@ std::string MirrorErrorText(std::uint32_t code);
 // an address value is out of range or the datagram does not fit kMirrorDatagramBufferSize
 // (error 12000), or when `frame` is too small for it.
 std::size_t BuildMirrorRequest(std::uint8_t local_net, std::uint8_t local_sta,
-                               std::uint8_t remote_net, std::uint8_t remote_sta,
-                               std::uint16_t gate, std::uint16_t n, std::uint8_t* frame,
-                               std::size_t frame_size);
+                               std::uint8_t remote_net, std::uint8_t remote_sta, std::uint16_t gate,
+                               std::uint16_t n, std::uint8_t* frame, std::size_t frame_size);
 
 // Bytes of the whole reply frame expected for a request frame of `request_len` bytes
 // (request datagram length + 6).

@@ -23,8 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t* dtgr = frame + kMirrorHeaderSize;
     const std::size_t dtgr_len = len - kMirrorHeaderSize;
     const std::uint32_t rc = CheckMirrorReplyDatagram(dtgr, dtgr_len, n);
-    if (rc != 0 && rc != kMirrorErrVeltAddress && rc != kMirrorErrReplyCode &&
-        rc != kMirrorErrEcho)
+    if (rc != 0 && rc != kMirrorErrVeltAddress && rc != kMirrorErrReplyCode && rc != kMirrorErrEcho)
         std::abort();
     if (rc == 0) {
         // The payload sits at the end of what was accepted: n + 1 bytes at least.
