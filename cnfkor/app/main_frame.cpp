@@ -2,6 +2,7 @@
 
 #include "cnfkor/about/about_box.h"
 #include "cnfkor/config/kor_globals.h"
+#include "cnfkor/diagnostics/mirror_dialog.h"
 #include "cnfkor/diagnostics/options_sheet.h"
 #include "cnfkor/diagnostics/ping_dialog.h"
 #include "res/cnfkor/resource.h"
@@ -43,6 +44,7 @@ ON_UPDATE_COMMAND_UI(ID_KOR_STOP, OnUpdateKorStop)
 ON_UPDATE_COMMAND_UI(ID_KOR_RESET, OnUpdateKorReset)
 ON_UPDATE_COMMAND_UI(ID_TEST_MIRROR, OnUpdateTestMirror)
 // Test menu and About.
+ON_COMMAND(ID_TEST_MIRROR, OnTestMirror)
 ON_COMMAND(ID_TEST_PING, OnTestPing)
 ON_COMMAND(ID_TEST_OPTIONS, OnTestOptions)
 ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
@@ -151,6 +153,12 @@ void CMainFrame::OnUpdateTestMirror(CCmdUI* pCmdUI)
 }
 
 // --- Test menu and About ---------------------------------------------------------------------
+
+void CMainFrame::OnTestMirror()
+{
+    CMirror dialog(this);
+    dialog.DoModal();
+}
 
 void CMainFrame::OnTestPing()
 {

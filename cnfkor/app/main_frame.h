@@ -39,6 +39,7 @@ protected:
     void OnUpdateTestMirror(CCmdUI* pCmdUI);
 
     // Test menu and About (the ping test, the options and About are always enabled).
+    void OnTestMirror();
     void OnTestPing();
     void OnTestOptions();
     void OnAppAbout();
