@@ -243,6 +243,41 @@ TEST_F(CnfKorLoopback, AboutBoxShowsTheVersions)
     }
 }
 
+TEST_F(CnfKorLoopback, TestAndHelpCommandsFollowTheirRules)
+{
+    ASSERT_FALSE(e2e::GetOptions().probe.empty()) << "--probe=PATH missing";
+    ASSERT_TRUE(SeedHosts(1, {}));
+    Session s;
+    ASSERT_TRUE(s.Start());
+    ASSERT_TRUE(s.WaitForMainWindow(kStart));
+    e2e::MenuProbe probe;
+    ASSERT_TRUE(probe.Attach(s.frame, e2e::GetOptions().probe));
+    auto popup = [&](wchar_t key) {
+        auto items = probe.OpenPopup(key);
+        probe.CloseMenu();
+        return items;
+    };
+    // Stopped driver: everything enabled.
+    auto test = popup(L't');
+    EXPECT_TRUE(e2e::FindMenuItem(test, kMirror).enabled);
+    EXPECT_TRUE(e2e::FindMenuItem(test, kPing).enabled);
+    EXPECT_TRUE(e2e::FindMenuItem(test, kOptions).enabled);
+    EXPECT_TRUE(e2e::FindMenuItem(popup(L'h'), kAbout).enabled);
+    // While the current profile's driver runs only the mirror test waits.
+    ::PostMessageW(s.frame, WM_COMMAND, MAKEWPARAM(0xFFFF, 1), 1);
+    test = popup(L't');
+    EXPECT_FALSE(e2e::FindMenuItem(test, kMirror).enabled);
+    EXPECT_TRUE(e2e::FindMenuItem(test, kPing).enabled);
+    EXPECT_TRUE(e2e::FindMenuItem(test, kOptions).enabled);
+    // A disabled command that arrives anyway opens nothing.
+    ::PostMessageW(s.frame, WM_COMMAND, kMirror, 0);
+    ::Sleep(500);
+    EXPECT_EQ(nullptr, FindDialog(s.program.ProcessId(), L"KALDE MIRROR"));
+    ::PostMessageW(s.frame, WM_COMMAND, MAKEWPARAM(0xFFFF, 1), 0);
+    EXPECT_TRUE(e2e::FindMenuItem(popup(L't'), kMirror).enabled);
+    EXPECT_TRUE(s.Close());
+}
+
 // The options sheet: the page's edit, and the box a refused value opens.
 struct OptionsSheet {
     HWND sheet = nullptr;
