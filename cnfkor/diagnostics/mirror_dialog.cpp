@@ -28,6 +28,20 @@ END_COMMAND_MAP()
 
 CMirror::CMirror(CWnd* pParentWnd) : CDialog(IDD_MIRROR, pParentWnd) {}
 
+CMirror::~CMirror()
+{
+    // The window went away under a run (its owner was destroyed): the worker is told to stop
+    // and waited for, since it still uses this object. Its messages to the destroyed window
+    // return at once.
+    if (g_hMirrorThread) {
+        g_bMirrorStopRequested = true;
+        ::WaitForSingleObject(g_hMirrorThread, INFINITE);
+        ::CloseHandle(g_hMirrorThread);
+        g_hMirrorThread = nullptr;
+        g_bMirrorRunning = false;
+    }
+}
+
 bool CMirror::IsRunning()
 {
     return g_bMirrorRunning.load();

@@ -16,6 +16,8 @@ class CMirror : public CDialog
 {
 public:
     explicit CMirror(CWnd* pParentWnd = nullptr);
+    // Waits for a worker still running (the dialog was destroyed with its owner).
+    ~CMirror() override;
 
     // Whether a mirror run is under way in the process.
     static bool IsRunning();

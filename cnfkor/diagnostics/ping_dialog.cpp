@@ -26,6 +26,20 @@ END_COMMAND_MAP()
 
 CPingDialog::CPingDialog(CWnd* pParentWnd) : CDialog(IDD_PING, pParentWnd) {}
 
+CPingDialog::~CPingDialog()
+{
+    // The window went away under a run (its owner was destroyed): the worker is told to stop
+    // and waited for, since it still uses this object. Its messages to the destroyed window
+    // return at once.
+    if (g_hPingThread) {
+        g_bPingStopRequested = true;
+        ::WaitForSingleObject(g_hPingThread, INFINITE);
+        ::CloseHandle(g_hPingThread);
+        g_hPingThread = nullptr;
+        g_bPingRunning = false;
+    }
+}
+
 bool CPingDialog::IsRunning()
 {
     return g_bPingRunning.load();

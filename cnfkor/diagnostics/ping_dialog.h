@@ -19,6 +19,8 @@ class CPingDialog : public CDialog
 {
 public:
     explicit CPingDialog(CWnd* pParentWnd = nullptr);
+    // Waits for a worker still running (the dialog was destroyed with its owner).
+    ~CPingDialog() override;
 
     // Whether a ping run is under way in the process.
     static bool IsRunning();

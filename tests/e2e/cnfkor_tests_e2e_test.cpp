@@ -459,7 +459,7 @@ TEST_F(CnfKorLoopback, FrenchDialogsAndSummary)
     Shot(L"options_mirror_fr.png", o.sheet);
     o.Set(1020, L"11");
     o.Press(IDOK);
-    EXPECT_EQ(L"Entrez un entier compris entre 1 et 10.", o.Refusal());
+    EXPECT_EQ(L"Entrez un nombre entier compris entre 1 et 10.", o.Refusal());
     o.Set(1020, L"2");
     ::SendMessageW(o.sheet, PSM_SETCURSEL, 1, 0);
     ASSERT_TRUE(e2e::WaitUntil([&] { return ::GetDlgItem(o.Page(), 1029) != nullptr; }, kStep));
@@ -679,6 +679,22 @@ TEST_F(CnfKorSilent, UnansweredRunDisablesTheControlsAndListsTimeOuts)
     e2e::ClickButton(::GetDlgItem(dlg, IDOK));
     EXPECT_TRUE(WaitClosed(dlg));
     EXPECT_TRUE(s.Close());
+}
+
+TEST_F(CnfKorSilent, ClosingTheToolDuringARunEndsItCleanly)
+{
+    ASSERT_TRUE(SeedHosts(1, {{L"SILENT", false, L"127.0.0.1", 0x0501}}));
+    ASSERT_TRUE(cnfkor_e2e::SeedTestOptions(2, 128, 2, 10, 128, 2));
+    Session s;
+    ASSERT_TRUE(s.Start());
+    ASSERT_TRUE(s.WaitForMainWindow(kStart));
+    HWND dlg = OpenDialog(s, kPing, L"ICMP PING");
+    ASSERT_NE(nullptr, dlg);
+    e2e::ClickButton(::GetDlgItem(dlg, kPingButton));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !Enabled(dlg, kPingButton); }, kStep));
+    // The main window is told to close while the worker waits for its request.
+    EXPECT_TRUE(s.Close());
+    EXPECT_EQ(0u, s.program.ExitCode());
 }
 
 // Close, Esc and the close box during a run: the dialog closes after the request in progress,
