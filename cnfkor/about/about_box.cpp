@@ -48,10 +48,9 @@ BOOL CAboutBox::OnInitDialog()
     const std::string windowsFormat = ToUtf8(AfxLoadString(IDS_ABOUT_WINDOWS));
     const std::string extendedFormat = ToUtf8(AfxLoadString(IDS_ABOUT_EXTENDED));
     const std::string none = ToUtf8(AfxLoadString(IDS_ABOUT_NONE));
-    const cnfkor::AboutTexts texts = {prerelease.c_str(),     debug.c_str(),
-                                      versionFormat.c_str(),  socketsFormat.c_str(),
-                                      windowsFormat.c_str(),  extendedFormat.c_str(),
-                                      none.c_str()};
+    const cnfkor::AboutTexts texts = {
+        prerelease.c_str(),    debug.c_str(),          versionFormat.c_str(), socketsFormat.c_str(),
+        windowsFormat.c_str(), extendedFormat.c_str(), none.c_str()};
 
     VS_FIXEDFILEINFO fixed = {};
     cnfkor::FileVersion version; // all 0 without a version resource

@@ -46,8 +46,8 @@ std::string AboutVersionLine(const AboutTexts& texts, const FileVersion& version
     return Format(texts.versionFormat, args);
 }
 
-std::string AboutWindowsLine(const AboutTexts& texts, std::uint32_t platformId,
-                             std::uint32_t major, std::uint32_t minor, std::uint32_t build)
+std::string AboutWindowsLine(const AboutTexts& texts, std::uint32_t platformId, std::uint32_t major,
+                             std::uint32_t minor, std::uint32_t build)
 {
     const char* name = "??";
     std::uint32_t shown = build & 0xFFFFu;

@@ -27,11 +27,11 @@ FileVersion FileVersionFromFixed(std::uint32_t versionMs, std::uint32_t versionL
 
 // String-table texts of the about box, as loaded by the caller (UTF-8).
 struct AboutTexts {
-    const char* prerelease;    // 57679 "Prerelease "
-    const char* debug;         // 57681 "Debug"
-    const char* versionFormat; // 57682 "%sVersion %u.%u (IE%02u - Build %u)"
-    const char* socketsFormat; // 57683 "WINDOWS Sockets V%u.%u (V%u.%u installed)"
-    const char* windowsFormat; // 57684 "WINDOWS %s V%u.%u (Build %u)"
+    const char* prerelease;     // 57679 "Prerelease "
+    const char* debug;          // 57681 "Debug"
+    const char* versionFormat;  // 57682 "%sVersion %u.%u (IE%02u - Build %u)"
+    const char* socketsFormat;  // 57683 "WINDOWS Sockets V%u.%u (V%u.%u installed)"
+    const char* windowsFormat;  // 57684 "WINDOWS %s V%u.%u (Build %u)"
     const char* extendedFormat; // 57685 "Extended Info : %s"
     const char* none;           // 57686 "None"
 };
@@ -44,8 +44,8 @@ constexpr std::uint32_t kPlatformNt = 2;
 std::string AboutVersionLine(const AboutTexts& texts, const FileVersion& version);
 // "95" with the low 16 bits of the build on the 9x platform, "NT" with the whole build on NT,
 // "??" with the low 16 bits on any other platform (its high bits are no build number).
-std::string AboutWindowsLine(const AboutTexts& texts, std::uint32_t platformId,
-                             std::uint32_t major, std::uint32_t minor, std::uint32_t build);
+std::string AboutWindowsLine(const AboutTexts& texts, std::uint32_t platformId, std::uint32_t major,
+                             std::uint32_t minor, std::uint32_t build);
 // The service-pack text, or the word for none when it is empty.
 std::string AboutExtendedLine(const AboutTexts& texts, const std::string& servicePack);
 // The sockets version in use and the highest available, each a version word whose low byte

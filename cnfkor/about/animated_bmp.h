@@ -42,7 +42,7 @@ private:
     int m_nFrame = 0;
     UINT_PTR m_nTimerId = 0;
     UINT m_nPeriod = 0;
-    HBITMAP m_hBitmap = nullptr;    // the frame selected into the memory context
+    HBITMAP m_hBitmap = nullptr; // the frame selected into the memory context
     HDC m_hMemDC = nullptr;
     HGDIOBJ m_hOldBitmap = nullptr; // what the memory context held first
     SIZE m_size = {0, 0};           // the first bitmap's size

@@ -104,8 +104,8 @@ void CMirror::Run()
 {
     m_summary.Clear();
     HWND hList = GetDlgItem(IDC_MIRROR_REPLY);
-    int station = static_cast<int>(
-        ::SendDlgItemMessageW(m_hWnd, IDC_MIRROR_STATION, CB_GETCURSEL, 0, 0));
+    int station =
+        static_cast<int>(::SendDlgItemMessageW(m_hWnd, IDC_MIRROR_STATION, CB_GETCURSEL, 0, 0));
     int gateIndex =
         static_cast<int>(::SendDlgItemMessageW(m_hWnd, IDC_MIRROR_GATE, CB_GETCURSEL, 0, 0));
     if (gateIndex < 0 || gateIndex > 1)
@@ -133,8 +133,8 @@ void CMirror::Run()
                                                            request.GetRoundTrip()));
         } else {
             m_summary.AddLoss();
-            AppendReplyLine(hList,
-                            cnfkor::ErrorLine(CMirrorRequest::MirrorErrorText(request.GetErrorCode())));
+            AppendReplyLine(
+                hList, cnfkor::ErrorLine(CMirrorRequest::MirrorErrorText(request.GetErrorCode())));
         }
     }
 }

@@ -74,8 +74,8 @@ BOOL CTestOptionsPage::OnCommand(WPARAM wParam, LPARAM lParam)
     if (HIWORD(wParam) == EN_CHANGE && m_bFilled) {
         for (const Field& field : m_fields) {
             if (LOWORD(wParam) == field.nEdit) {
-                ::SendMessageW(::GetParent(m_hWnd), PSM_CHANGED,
-                               reinterpret_cast<WPARAM>(m_hWnd), 0);
+                ::SendMessageW(::GetParent(m_hWnd), PSM_CHANGED, reinterpret_cast<WPARAM>(m_hWnd),
+                               0);
                 return TRUE;
             }
         }
@@ -90,8 +90,8 @@ CMirrorOptions::CMirrorOptions()
 }
 
 CPingOptions::CPingOptions()
-    : CTestOptionsPage(IDD_PING_OPTIONS, kPingFields, Options().m_wPingCount,
-                       Options().m_wPingSize, Options().m_wPingTimeout)
+    : CTestOptionsPage(IDD_PING_OPTIONS, kPingFields, Options().m_wPingCount, Options().m_wPingSize,
+                       Options().m_wPingTimeout)
 {
 }
 

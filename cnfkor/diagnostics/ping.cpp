@@ -136,8 +136,8 @@ BOOL CPing::Resolve(LPCSTR lpszHost, BOOL bResolve)
     if (cnfkor::NeedsNameLookup(lpszHost)) {
         hostent* host = ::gethostbyname(lpszHost);
         if (!host || host->h_addrtype != AF_INET || !host->h_addr_list || !host->h_addr_list[0]) {
-            m_dwLastError = host ? static_cast<DWORD>(WSANO_DATA)
-                                 : static_cast<DWORD>(::WSAGetLastError());
+            m_dwLastError =
+                host ? static_cast<DWORD>(WSANO_DATA) : static_cast<DWORD>(::WSAGetLastError());
             return FALSE;
         }
         in_addr address;
@@ -155,8 +155,7 @@ BOOL CPing::Resolve(LPCSTR lpszHost, BOOL bResolve)
     return TRUE;
 }
 
-int CPing::Ping(LPCSTR lpszHost, BOOL bResolve, CPingResults* pResults, WORD wSize,
-                DWORD dwTimeout)
+int CPing::Ping(LPCSTR lpszHost, BOOL bResolve, CPingResults* pResults, WORD wSize, DWORD dwTimeout)
 {
     m_bLookupFailed = FALSE;
     if (!m_pIcmpCreateFile) {
@@ -197,9 +196,9 @@ int CPing::SendOne(HANDLE hIcmp, CPingResults* pResults, WORD wSize, DWORD dwTim
         return 0;
     }
     IPAddr destination = ::inet_addr(m_strAddress.c_str());
-    DWORD replies = m_pIcmpSendEcho(hIcmp, destination, request.data(), dataLength, nullptr,
-                                    replyArea.data(), static_cast<DWORD>(replyArea.size()),
-                                    dwTimeout);
+    DWORD replies =
+        m_pIcmpSendEcho(hIcmp, destination, request.data(), dataLength, nullptr, replyArea.data(),
+                        static_cast<DWORD>(replyArea.size()), dwTimeout);
     if (replies == 0) {
         m_dwLastError = ::GetLastError();
         return 0;

@@ -83,7 +83,7 @@ private:
     typedef HANDLE(WINAPI* PFN_ICMPCREATEFILE)();
     typedef BOOL(WINAPI* PFN_ICMPCLOSEHANDLE)(HANDLE);
     typedef DWORD(WINAPI* PFN_ICMPSENDECHO)(HANDLE, IPAddr, LPVOID, WORD, PIP_OPTION_INFORMATION,
-                                             LPVOID, DWORD, DWORD);
+                                            LPVOID, DWORD, DWORD);
 
     int SendOne(HANDLE hIcmp, CPingResults* pResults, WORD wSize, DWORD dwTimeout);
 

@@ -93,7 +93,8 @@ void CPingDialog::Run()
 {
     m_summary.Clear();
     HWND hList = GetDlgItem(IDC_PING_REPLY);
-    int selected = static_cast<int>(::SendDlgItemMessageW(m_hWnd, IDC_PING_STATION, CB_GETCURSEL, 0, 0));
+    int selected =
+        static_cast<int>(::SendDlgItemMessageW(m_hWnd, IDC_PING_STATION, CB_GETCURSEL, 0, 0));
     _ADDRESSASSOC host = {};
     const bool haveHost = GetSelectedHost(selected, host);
     const int count = haveHost ? g_pDocument->m_wPingCount : 0;

@@ -57,7 +57,8 @@ void AppendReplyLine(HWND hList, const std::string& line)
     HDC hDC = ::GetDC(hList);
     if (!hDC)
         return;
-    HGDIOBJ hOld = ::SelectObject(hDC, reinterpret_cast<HFONT>(::SendMessageW(hList, WM_GETFONT, 0, 0)));
+    HGDIOBJ hOld =
+        ::SelectObject(hDC, reinterpret_cast<HFONT>(::SendMessageW(hList, WM_GETFONT, 0, 0)));
     SIZE size = {0, 0};
     ::GetTextExtentPoint32W(hDC, text.c_str(), static_cast<int>(text.size()), &size);
     ::SelectObject(hDC, hOld);

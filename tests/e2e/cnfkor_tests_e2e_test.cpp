@@ -48,11 +48,11 @@ bool SeedHosts(int n, const std::vector<Host>& hosts)
     std::wstring local = name;
     std::swprintf(name, 64, L"%ls\\Connections%i", cnfkor_e2e::kAppKey, n);
     std::wstring conn = name;
-    bool ok = e2e::RegSetDword64(local, L"Velt", 0x0100) &&
-              e2e::RegSetDword64(local, L"Adapter", 0) &&
-              e2e::RegSetDword64(local, L"IpFixed", 0) &&
-              e2e::RegSetString64(local, L"AdapterName", L"{4D36E972-E325-11CE-BFC1-08002BE10318}") &&
-              e2e::RegSetDword64(conn, L"Number", static_cast<DWORD>(hosts.size()));
+    bool ok =
+        e2e::RegSetDword64(local, L"Velt", 0x0100) && e2e::RegSetDword64(local, L"Adapter", 0) &&
+        e2e::RegSetDword64(local, L"IpFixed", 0) &&
+        e2e::RegSetString64(local, L"AdapterName", L"{4D36E972-E325-11CE-BFC1-08002BE10318}") &&
+        e2e::RegSetDword64(conn, L"Number", static_cast<DWORD>(hosts.size()));
     for (size_t i = 0; ok && i < hosts.size(); ++i) {
         auto value = [&](const wchar_t* prefix) {
             wchar_t v[32];
@@ -63,7 +63,8 @@ bool SeedHosts(int n, const std::vector<Host>& hosts)
              e2e::RegSetDword64(conn, value(L"NoDyn").c_str(), 0) &&
              e2e::RegSetDword64(conn, value(L"UseDNS").c_str(), hosts[i].dns ? 1 : 0) &&
              e2e::RegSetDword64(conn, value(L"Velt").c_str(), hosts[i].velt) &&
-             e2e::RegSetString64(conn, value(L"Ip").c_str(), hosts[i].dns ? L"0.0.0.0" : hosts[i].ip);
+             e2e::RegSetString64(conn, value(L"Ip").c_str(),
+                                 hosts[i].dns ? L"0.0.0.0" : hosts[i].ip);
     }
     return ok;
 }
@@ -151,8 +152,8 @@ protected:
 
 TEST_F(CnfKorLoopback, PingRunListsOneLinePerRequestThenTheSummary)
 {
-    ASSERT_TRUE(SeedHosts(1, {{L"LOOP", false, L"127.0.0.1", 0x0501},
-                              {L"localhost", true, nullptr, 0x0601}}));
+    ASSERT_TRUE(SeedHosts(
+        1, {{L"LOOP", false, L"127.0.0.1", 0x0501}, {L"localhost", true, nullptr, 0x0601}}));
     ASSERT_TRUE(cnfkor_e2e::SeedTestOptions(2, 128, 2, 3, 128, 2));
     Session s;
     ASSERT_TRUE(s.Start());
@@ -229,8 +230,8 @@ TEST_F(CnfKorLoopback, AboutBoxShowsTheVersions)
         HWND dlg = OpenDialog(s, kAbout, french ? L"A propos de CNFKOR" : L"About CNFKOR");
         ASSERT_NE(nullptr, dlg) << french;
         EXPECT_EQ(L"Version 1.0 (IE01 - Build 1)", ItemText(dlg, 1041));
-        EXPECT_TRUE(std::regex_match(ItemText(dlg, 1042),
-                                     std::wregex(L"WINDOWS NT V[0-9]+\\.[0-9]+ \\(Build [0-9]+\\)")))
+        EXPECT_TRUE(std::regex_match(
+            ItemText(dlg, 1042), std::wregex(L"WINDOWS NT V[0-9]+\\.[0-9]+ \\(Build [0-9]+\\)")))
             << Narrow(ItemText(dlg, 1042));
         EXPECT_EQ(0u, ItemText(dlg, 1043).find(L"Extended Info : ")) << Narrow(ItemText(dlg, 1043));
         EXPECT_GT(ItemText(dlg, 1043).size(), std::wstring(L"Extended Info : ").size());
@@ -418,8 +419,8 @@ TEST_F(CnfKorLoopback, OptionsRefuseValuesOutOfRangeAndApplyKeepsWhatWasApplied)
                   {L"Ping", L"Count", 7},   {L"Ping", L"Size", 1},      {L"Ping", L"Timeout", 2}};
     for (const auto& v : stored) {
         DWORD value = 0;
-        EXPECT_TRUE(e2e::RegGetDword64(std::wstring(cnfkor_e2e::kAppKey) + L"\\" + v.key, v.name,
-                                       value));
+        EXPECT_TRUE(
+            e2e::RegGetDword64(std::wstring(cnfkor_e2e::kAppKey) + L"\\" + v.key, v.name, value));
         EXPECT_EQ(v.value, value) << Narrow(v.key) << " " << Narrow(v.name);
     }
 }
@@ -441,9 +442,10 @@ TEST_F(CnfKorLoopback, FrenchDialogsAndSummary)
     std::vector<std::wstring> lines = e2e::ListBoxLines(::GetDlgItem(dlg, kPingReply));
     ASSERT_EQ(2u, lines.size());
     EXPECT_EQ(0u, lines[0].find(L"Ping: 127.0.0.1 Round Trip "));
-    EXPECT_TRUE(std::regex_match(ItemText(dlg, kPingSummary),
-                                 std::wregex(L"Requêtes : 2, réponses : 2, perdues : 0 \\(0 %\\), "
-                                             L"aller-retour min/moy/max : [0-9]+/[0-9]+/[0-9]+ ms")))
+    EXPECT_TRUE(
+        std::regex_match(ItemText(dlg, kPingSummary),
+                         std::wregex(L"Requêtes : 2, réponses : 2, perdues : 0 \\(0 %\\), "
+                                     L"aller-retour min/moy/max : [0-9]+/[0-9]+/[0-9]+ ms")))
         << Narrow(ItemText(dlg, kPingSummary));
     Shot(L"ping_run_fr.png", dlg);
     e2e::ClickButton(::GetDlgItem(dlg, IDOK));
@@ -485,15 +487,16 @@ protected:
         if (IsSkipped())
             return;
         const char* sim = std::getenv("KOR_SIM_DIR");
-        std::wstring exe = sim ? e2e::HostPathToWindows(std::string(sim) + "/RemoteStation.exe")
-                               : std::wstring();
+        std::wstring exe =
+            sim ? e2e::HostPathToWindows(std::string(sim) + "/RemoteStation.exe") : std::wstring();
         if (exe.empty() || ::GetFileAttributesW(exe.c_str()) == INVALID_FILE_ATTRIBUTES)
             GTEST_SKIP() << "no remote-station stand-in (KOR_SIM_DIR)";
         wchar_t temp[MAX_PATH];
         ::GetTempPathW(MAX_PATH, temp);
         m_log = std::wstring(temp) + L"kor_e2e_stations.log";
         ::DeleteFileW(m_log.c_str());
-        ASSERT_TRUE(m_stations.Start(exe, L"-L \"" + m_log + L"\" 127.0.0.2=good 127.0.0.3=silent"));
+        ASSERT_TRUE(
+            m_stations.Start(exe, L"-L \"" + m_log + L"\" 127.0.0.2=good 127.0.0.3=silent"));
         ASSERT_TRUE(e2e::WaitUntil(
             [&] {
                 std::string log = ReadLog();
@@ -558,7 +561,8 @@ TEST_F(CnfKorMirror, RunsListEveryOutcomeAndTheSummary)
         const wchar_t* summary;
     } runs[] = {
         {0, 0, L"Mirror: 1\\.5\\.0 Round Trip [0-9]+ms",
-         L"Requests: 2, answered: 2, lost: 0 \\(0%\\), round trip min/avg/max: [0-9]+/[0-9]+/[0-9]+ ms"},
+         L"Requests: 2, answered: 2, lost: 0 \\(0%\\), round trip min/avg/max: "
+         L"[0-9]+/[0-9]+/[0-9]+ ms"},
         {0, 1, L"Mirror: 1\\.5\\.4 Round Trip [0-9]+ms", L"Requests: 2, answered: 2, .*"},
         {2, 0, L"ERROR: Connection refused by remote host",
          L"Requests: 2, answered: 0, lost: 2 \\(100%\\)"},
@@ -673,8 +677,8 @@ TEST_F(CnfKorSilent, UnansweredRunDisablesTheControlsAndListsTimeOuts)
     EXPECT_EQ(L"Requests: 2, answered: 0, lost: 2 (100%)", ItemText(dlg, kPingSummary));
     EXPECT_TRUE(Enabled(dlg, kPingStation));
     // Back at its first picture.
-    EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::CaptureScreen(picture).pixels == idle.pixels; },
-                               kStep));
+    EXPECT_TRUE(
+        e2e::WaitUntil([&] { return e2e::CaptureScreen(picture).pixels == idle.pixels; }, kStep));
     Shot(L"ping_timeouts_en.png", dlg);
     e2e::ClickButton(::GetDlgItem(dlg, IDOK));
     EXPECT_TRUE(WaitClosed(dlg));

@@ -96,9 +96,9 @@ TEST(CnfKorHostLookup, DigitsAndDotsAreLookedUpByAddress)
         const char* text;
         bool byName;
     } cases[] = {
-        {"127.0.0.1", false}, {"10.0.0", false},      {"", false},
-        {"...", false},        {"localhost", true},   {"host-1", true},
-        {"127.0.0.1 ", true},  {"1e3", true},         {"0x7f.1", true},
+        {"127.0.0.1", false}, {"10.0.0", false},   {"", false},
+        {"...", false},       {"localhost", true}, {"host-1", true},
+        {"127.0.0.1 ", true}, {"1e3", true},       {"0x7f.1", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.byName, NeedsNameLookup(c.text)) << c.text;

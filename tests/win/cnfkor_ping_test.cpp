@@ -36,9 +36,9 @@ bool EnvSet(const char* name)
 // The line the ping dialog lists for one request.
 std::string Line(CPing& ping, int replies, const CPingResults& results)
 {
-    return replies ? cnfkor::PingReplyLine(results.m_strAddress, results.m_dwRoundTrip,
-                                           results.m_byTtl)
-                   : cnfkor::ErrorLine(ping.LastErrorText());
+    return replies
+               ? cnfkor::PingReplyLine(results.m_strAddress, results.m_dwRoundTrip, results.m_byTtl)
+               : cnfkor::ErrorLine(ping.LastErrorText());
 }
 
 class PingLoopback : public ::testing::Test
@@ -132,9 +132,9 @@ TEST(PingResults, KeepsTheReplyAndArchivesIt)
         CArchive ar(bytes, CArchive::store);
         a.Serialize(ar);
     }
-    EXPECT_EQ((std::vector<BYTE>{10, '1', '0', '.', '1', '.', '2', '.', '2', '5', '0', 17, 0, 0, 0,
-                                 128}),
-              bytes);
+    EXPECT_EQ(
+        (std::vector<BYTE>{10, '1', '0', '.', '1', '.', '2', '.', '2', '5', '0', 17, 0, 0, 0, 128}),
+        bytes);
     CPingResults d;
     {
         CArchive ar(bytes, CArchive::load);
