@@ -1,6 +1,10 @@
 #include "cnfkor/app/main_frame.h"
 
+#include "cnfkor/about/about_box.h"
 #include "cnfkor/config/kor_globals.h"
+#include "cnfkor/diagnostics/mirror_dialog.h"
+#include "cnfkor/diagnostics/options_sheet.h"
+#include "cnfkor/diagnostics/ping_dialog.h"
 #include "res/cnfkor/resource.h"
 #include "shared/drv_names.h"
 
@@ -45,6 +49,11 @@ ON_COMMAND(ID_CONFIG_IMPORT_ALL, OnConfigImportAll)
 ON_COMMAND(ID_CONFIG_EXPORT_HOSTS, OnConfigExportHosts)
 ON_COMMAND(ID_CONFIG_IMPORT_HOSTS, OnConfigImportHosts)
 // --- end of import and export ---
+// Test menu and About.
+ON_COMMAND(ID_TEST_MIRROR, OnTestMirror)
+ON_COMMAND(ID_TEST_PING, OnTestPing)
+ON_COMMAND(ID_TEST_OPTIONS, OnTestOptions)
+ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
 END_COMMAND_MAP()
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCTW& cs)
@@ -147,4 +156,31 @@ void CMainFrame::OnUpdateKorReset(CCmdUI* pCmdUI)
 void CMainFrame::OnUpdateTestMirror(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(CurrentDriverState() == 0 && g_nCurrentProfile >= 0);
+}
+
+// --- Test menu and About ---------------------------------------------------------------------
+
+void CMainFrame::OnTestMirror()
+{
+    CMirror dialog(this);
+    dialog.DoModal();
+}
+
+void CMainFrame::OnTestPing()
+{
+    CPingDialog dialog(this);
+    dialog.DoModal();
+}
+
+void CMainFrame::OnTestOptions()
+{
+    // No parent of its own: the sheet is owned by the main window, which waits for it.
+    COptionsSheet sheet(AfxLoadString(IDS_OPTIONS_CAPTION).c_str(), nullptr, 0);
+    sheet.DoModal();
+}
+
+void CMainFrame::OnAppAbout()
+{
+    CAboutBox about(this);
+    about.DoModal();
 }

@@ -46,6 +46,11 @@ protected:
     // After an import: the document reloads every profile, the view its profile list.
     void ReloadAfterImport();
     // --- end of import and export ---
+    // Test menu and About (the ping test, the options and About are always enabled).
+    void OnTestMirror();
+    void OnTestPing();
+    void OnTestOptions();
+    void OnAppAbout();
 
     DECLARE_COMMAND_MAP()
 

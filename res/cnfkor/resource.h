@@ -99,3 +99,73 @@
 #define IDC_HOST_AUTO 1037
 #define IDC_PROFILE_BIND 1049
 #define IDC_PROFILE_SAVE 3006
+
+// --- About box, test dialogs and test options -----------------------------------------------
+// Dialog templates.
+#define IDD_ABOUTBOX 100
+#define IDD_PING 101
+#define IDD_MIRROR_OPTIONS 102
+#define IDD_PING_OPTIONS 103
+#define IDD_MIRROR 105
+
+// Bitmaps of the test animation, in the order they are shown (drawn by make_bitmaps.py).
+#define IDB_TEST_ANIM_0 4018
+#define IDB_TEST_ANIM_1 4020
+#define IDB_TEST_ANIM_2 4021
+#define IDB_TEST_ANIM_3 4022
+#define IDB_TEST_ANIM_4 4023
+
+// About box (dialog 100).
+#define IDC_ABOUT_VERSION 1041
+#define IDC_ABOUT_WINDOWS 1042
+#define IDC_ABOUT_EXTENDED 1043
+#define IDC_ABOUT_SOCKETS 1044
+
+// Mirror test (dialog 105).
+#define IDC_MIRROR_STATION 1005
+#define IDC_MIRROR_REPLY 1019
+#define IDC_MIRROR_GATE 1037
+#define IDC_MIRROR_PICTURE 1039
+#define IDC_MIRROR_SUMMARY 1060
+#define ID_MIRROR_RUN 3005
+
+// Ping test (dialog 101).
+#define IDC_PING_STATION 1017
+#define IDC_PING_REPLY 1018
+#define IDC_PING_PICTURE 1038
+#define IDC_PING_SUMMARY 1061
+#define ID_PING_RUN 3007
+
+// Commands a test's worker posts to its dialog: the run ended, the run ended on a stop request.
+#define ID_TEST_RUN_ENDED 3011
+#define ID_TEST_RUN_STOPPED 3012
+
+// Mirror options page (dialog 102): edits and their up-down controls.
+#define IDC_MIRROR_OPT_COUNT 1020
+#define IDC_MIRROR_OPT_TIMEOUT 1021
+#define IDC_MIRROR_OPT_SIZE 1022
+#define IDC_MIRROR_OPT_COUNT_SPIN 1023
+#define IDC_MIRROR_OPT_SIZE_SPIN 1025
+#define IDC_MIRROR_OPT_TIMEOUT_SPIN 1027
+
+// Ping options page (dialog 103).
+#define IDC_PING_OPT_COUNT 1029
+#define IDC_PING_OPT_SIZE 1030
+#define IDC_PING_OPT_TIMEOUT 1031
+#define IDC_PING_OPT_COUNT_SPIN 1032
+#define IDC_PING_OPT_SIZE_SPIN 1033
+#define IDC_PING_OPT_TIMEOUT_SPIN 1034
+
+// Strings of the about box (the same in both languages).
+#define IDS_ABOUT_PRERELEASE 57679
+#define IDS_ABOUT_DEBUG 57681
+#define IDS_ABOUT_VERSION 57682
+#define IDS_ABOUT_SOCKETS 57683
+#define IDS_ABOUT_WINDOWS 57684
+#define IDS_ABOUT_EXTENDED 57685
+#define IDS_ABOUT_NONE 57686
+
+// The run summary below the reply lists: with answers, without answer, nothing sent.
+#define IDS_SUMMARY_ANSWERED 2040
+#define IDS_SUMMARY_NO_ANSWER 2041
+#define IDS_SUMMARY_NOTHING 2042
