@@ -196,6 +196,18 @@ EditorCheck ReadEditorForm(const EditorFormTexts& texts, EditorFields& fields)
     return check;
 }
 
+bool ReadLocalAddress(const std::string& netText, const std::string& stationText,
+                      std::int16_t& net, std::int16_t& station)
+{
+    std::int16_t n = 0, s = 0;
+    if (!ParseShort(netText, n) || n < 0 || n > kVeltNetMax || !ParseShort(stationText, s) ||
+        s < 0 || s > kLocalStationMax)
+        return false;
+    net = n;
+    station = s;
+    return true;
+}
+
 EditorFormTexts WriteEditorForm(const EditorFields& fields)
 {
     EditorFormTexts texts;

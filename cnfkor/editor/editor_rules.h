@@ -114,6 +114,11 @@ struct EditorCheck {
 // station text is trimmed and must be "*" or start with a number in 0..63.
 EditorCheck ReadEditorForm(const EditorFormTexts& texts, EditorFields& fields);
 
+// The local address as typed, when both fields hold numbers in their ranges (network 0..127,
+// station 0..254); false otherwise, with net and station untouched.
+bool ReadLocalAddress(const std::string& netText, const std::string& stationText,
+                      std::int16_t& net, std::int16_t& station);
+
 // The texts the fields write into the controls.
 EditorFormTexts WriteEditorForm(const EditorFields& fields);
 

@@ -367,8 +367,19 @@ void CProperties::MarkClean()
 
 void CProperties::OnLocalAddressChange()
 {
-    if (!m_bFilling)
-        MarkModified();
+    if (m_bFilling || !HasCurrentProfile())
+        return;
+    MarkModified();
+    // The profile follows the typing while the address is valid, so that a save made before
+    // the focus leaves the field (the close prompt) writes what the fields show. The checks
+    // and their prompts come when the focus leaves.
+    std::int16_t net = m_fields.localNet, station = m_fields.localStation;
+    if (ReadLocalAddress(ToAnsi(ControlText(GetDlgItem(IDC_LOCAL_NET))),
+                         ToAnsi(ControlText(GetDlgItem(IDC_LOCAL_STA))), net, station)) {
+        m_fields.localNet = net;
+        m_fields.localStation = station;
+        CommitLocalAddress();
+    }
 }
 
 bool CProperties::CommitLocalAddress()

@@ -780,6 +780,23 @@ TEST_F(CnfKorEditor, ClosingAsksForUnsavedEditsAndAFailedSaveKeepsThem)
     EXPECT_TRUE(e.s.program.WaitForExit(kStep));
 }
 
+TEST_F(CnfKorEditor, ClosingRightAfterTypingTheLocalAddressSavesWhatIsShown)
+{
+    ASSERT_TRUE(cnfkor_e2e::SeedProfile(1, 1));
+    Editor e;
+    ASSERT_TRUE(e.Open());
+    ASSERT_TRUE(e.Type(kLocalStation, "200"));
+    EXPECT_TRUE(e.Enabled(kSave));
+    // The focus is still in the field when the window is closed.
+    ::PostMessageW(e.s.frame, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(e.Expect(kEnglish.askSave, IDYES));
+    EXPECT_TRUE(e.Expect(kEnglish.saved));
+    EXPECT_TRUE(e.s.program.WaitForExit(kStep));
+    DWORD velt = 0;
+    EXPECT_TRUE(e2e::RegGetDword64(Local(1), L"Velt", velt));
+    EXPECT_EQ(velt, 1u | (200u << 8));
+}
+
 TEST_F(CnfKorEditor, ShowingAndSelectingNeverAsk)
 {
     ASSERT_TRUE(cnfkor_e2e::SeedProfile(2, 3));

@@ -228,6 +228,20 @@ TEST(EditorForm, WrittenTextsReadBackToTheSameFields)
     EXPECT_EQ(back.localStation, 254);
 }
 
+TEST(EditorForm, LocalAddressAsTyped)
+{
+    std::int16_t net = -1, station = -1;
+    EXPECT_TRUE(ReadLocalAddress("127", "254", net, station));
+    EXPECT_EQ(net, 127);
+    EXPECT_EQ(station, 254);
+    const char* bad[][2] = {{"128", "1"}, {"1", "255"}, {"", "1"}, {"1", ""}, {"-1", "1"}, {"1x", "1"}};
+    for (const auto& b : bad) {
+        EXPECT_FALSE(ReadLocalAddress(b[0], b[1], net, station)) << b[0] << "." << b[1];
+        EXPECT_EQ(net, 127);
+        EXPECT_EQ(station, 254);
+    }
+}
+
 TEST(EditorForm, BroadcastNeedsAllFourOctetsAt255)
 {
     EditorFields f;
