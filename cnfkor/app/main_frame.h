@@ -40,10 +40,13 @@ protected:
 
     DECLARE_COMMAND_MAP()
 
+    // --- Driver instance control: Start, Stop and Reset of the current profile's instance ---
+    void OnKorStart();
+    void OnKorStop();
+    void OnKorReset();
+    // --- end of driver instance control ---
+
 private:
     // The driver-state notification of instance n (1..9; others are ignored).
     void OnDriverStateNotify(int nInstance, bool bRunning);
 };
-
-// Whether the shared state block of driver instance n (1..9) exists, i.e. the instance runs.
-bool IsInstanceRunning(int nInstance);

@@ -85,3 +85,8 @@
 #define IDC_HOST_AUTO 1037
 #define IDC_PROFILE_BIND 1049
 #define IDC_PROFILE_SAVE 3006
+
+// --- Driver instance control ---
+// Stop, Reset or profile removal while applications use the driver.
+#define IDS_DRIVER_IN_USE 57676
+// --- end of driver instance control ---
