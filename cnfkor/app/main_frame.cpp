@@ -2,6 +2,7 @@
 
 #include "cnfkor/config/kor_globals.h"
 #include "cnfkor/control/driver_control.h"
+#include "cnfkor/profiles/profile_dialogs.h"
 #include "res/cnfkor/resource.h"
 #include "shared/drv_names.h"
 
@@ -33,6 +34,10 @@ ON_COMMAND(ID_KOR_START, OnKorStart)
 ON_COMMAND(ID_KOR_STOP, OnKorStop)
 ON_COMMAND(ID_KOR_RESET, OnKorReset)
 // --- end of driver instance control ---
+// --- Profile creation and removal ---
+ON_COMMAND(ID_PROFILE_CREATE, OnProfileCreate)
+ON_COMMAND(ID_PROFILE_REMOVE, OnProfileRemove)
+// --- end of profile creation and removal ---
 END_COMMAND_MAP()
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCTW& cs)
@@ -193,3 +198,38 @@ void CMainFrame::OnKorReset()
 
 // --- end of driver instance control ---
 
+// --- Profile creation and removal ---
+
+namespace
+{
+// Command 111 to the editor view: the profiles changed, reload the list.
+void PostReloadProfiles(CFrameWnd* pFrame)
+{
+    if (CView* pView = pFrame->GetActiveView())
+        pView->PostMessage(WM_COMMAND, ID_RELOAD_PROFILES, 0);
+}
+} // namespace
+
+void CMainFrame::OnProfileCreate()
+{
+    CCreateDeviceDialog dlg(this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    // The dialog has declared the profile already; the frame declares it once more.
+    RunCvConfig(("+" + dlg.m_strProfileName).c_str());
+    PostReloadProfiles(this);
+}
+
+void CMainFrame::OnProfileRemove()
+{
+    CRemoveDeviceDialog dlg(this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    // Nothing was removed when the driver was in use: nothing to withdraw.
+    if (!dlg.m_strRemovedName.empty())
+        RunCvConfig(("-" + dlg.m_strRemovedName).c_str());
+    UpdateStateIcon(); // the current profile may have changed
+    PostReloadProfiles(this);
+}
+
+// --- end of profile creation and removal ---

@@ -46,6 +46,11 @@ protected:
     void OnKorReset();
     // --- end of driver instance control ---
 
+    // --- Profile creation and removal: the dialogs, the companion program, the view's reload ---
+    void OnProfileCreate();
+    void OnProfileRemove();
+    // --- end of profile creation and removal ---
+
 private:
     // The driver-state notification of instance n (1..9; others are ignored).
     void OnDriverStateNotify(int nInstance, bool bRunning);

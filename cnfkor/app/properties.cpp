@@ -2,6 +2,7 @@
 
 #include "cnfkor/config/kor_document.h"
 #include "cnfkor/config/kor_globals.h"
+#include "cnfkor/profiles/profile_dialogs.h"
 #include "res/cnfkor/resource.h"
 
 #include <cstdio>
@@ -12,6 +13,7 @@ CProperties::CProperties() : CFormView(IDD_PROPERTIES) {}
 
 BEGIN_COMMAND_MAP(CProperties, CFormView)
 ON_COMMAND(ID_RELOAD_PROFILES, OnReloadProfiles)
+ON_BN_CLICKED(IDC_PROFILE_BIND, OnProfileBind)
 END_COMMAND_MAP()
 
 CKorDocument* CProperties::GetDocument() const
@@ -65,4 +67,13 @@ void CProperties::LoadProfileList()
 void CProperties::OnReloadProfiles()
 {
     LoadProfileList();
+}
+
+void CProperties::OnProfileBind()
+{
+    if (g_nCurrentProfile < 0)
+        return;
+    CBindDlg dlg(GetParentFrame());
+    dlg.m_nProfile = g_nCurrentProfile + 1;
+    dlg.DoModal();
 }

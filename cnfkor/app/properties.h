@@ -26,6 +26,8 @@ protected:
     void LoadProfileList();
     // Command 111: the profiles changed.
     void OnReloadProfiles();
+    // "Bind...": the bind dialog for the current profile.
+    void OnProfileBind();
 
     DECLARE_COMMAND_MAP()
 };
