@@ -4,6 +4,8 @@
 #include "cnfkor/config/kor_document.h"
 #include "cnfkor/config/kor_globals.h"
 #include "cnfkor/config/kor_registry.h"
+#include "cnfkor/control/driver_control.h"
+#include "cnfkor/profiles/profile_dialogs.h"
 #include "res/cnfkor/resource.h"
 
 #include <string>
@@ -208,13 +210,13 @@ void CProperties::LoadProfileList()
 
 bool CProperties::CreateFirstProfile()
 {
-    // The profile creation dialog is not part of the tool yet.
-    return false;
+    CCreateDeviceDialog dlg(GetParentFrame());
+    return dlg.DoModal() == IDOK && HasCurrentProfile();
 }
 
 void CProperties::DeclareProfile(const std::string& name)
 {
-    (void)name; // the companion program is not driven yet
+    RunCvConfig(("+" + name).c_str());
 }
 
 void CProperties::SelectCurrentProfileEntry()
@@ -459,7 +461,36 @@ void CProperties::OnProfileSelChange()
 
 void CProperties::OnBind()
 {
-    // The bind dialog is not part of the tool yet.
+    HWND hList = GetDlgItem(IDC_PROFILE_LIST);
+    LRESULT item = ::SendMessageW(hList, CB_GETCURSEL, 0, 0);
+    wchar_t entry[32] = {};
+    if (item == CB_ERR || ::SendMessageW(hList, CB_GETLBTEXTLEN, static_cast<WPARAM>(item), 0) >= 31)
+        return;
+    ::SendMessageW(hList, CB_GETLBTEXT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(entry));
+    int number = 0;
+    if (!ParseProfileName(ToAnsi(entry), number))
+        return;
+    CBindDlg dlg(GetParentFrame());
+    dlg.m_nProfile = number;
+    dlg.DoModal();
+}
+
+bool CProperties::SaveEditsBeforeLeaving()
+{
+    CKorDocument* pDoc = GetDocument();
+    if (!pDoc || !pDoc->IsModified() || !HasCurrentProfile())
+        return true;
+    switch (AfxMessageBox(AFX_IDP_ASK_TO_SAVE, MB_YESNOCANCEL, AFX_IDP_SAVE_HELP_ID)) {
+    case IDCANCEL:
+        return false;
+    case IDYES:
+        if (!SaveCurrentProfile())
+            return false;
+        MarkClean();
+        return true;
+    default:
+        return true;
+    }
 }
 
 // --- entry fields and the host list --------------------------------------------------------

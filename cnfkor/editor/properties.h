@@ -28,6 +28,9 @@ public:
 
     // Whether the view holds unsaved edits (Save enabled).
     bool IsViewModified() const { return !m_bClean; }
+    // Before something replaces the shown profile: with unsaved edits, asks 57346. Yes saves
+    // (2007 or 2006); false after Cancel or a failed save, the edits then stay.
+    bool SaveEditsBeforeLeaving();
 
 protected:
     // Fills the profile list with the present profiles and shows the current one. Without any
