@@ -797,6 +797,140 @@ TEST_F(CnfKorEditor, ClosingRightAfterTypingTheLocalAddressSavesWhatIsShown)
     EXPECT_EQ(velt, 1u | (200u << 8));
 }
 
+// --- the profile dialogs the editor opens, and unsaved edits before a profile command -------
+
+// A visible dialog of the tool with this caption; null after the time-out.
+HWND WaitForDialog(DWORD pid, const wchar_t* caption, DWORD timeoutMs = kStep)
+{
+    HWND found = nullptr;
+    e2e::WaitUntil(
+        [&] {
+            for (HWND w : e2e::TopLevelWindows(L"#32770", pid)) {
+                if (::IsWindowVisible(w) && e2e::WindowText(w) == caption)
+                    found = w;
+            }
+            return found != nullptr;
+        },
+        timeoutMs);
+    return found;
+}
+
+const wchar_t kNoProfile[] =
+    L"NO KOR PROFILE INSTALLED.\n\nYou must install at least one profile\nfor KOR driver to run.";
+
+TEST_F(CnfKorEditor, NoProfileLeadsToTheCreationDialogWhoseCancelClosesTheTool)
+{
+    Session s;
+    ASSERT_TRUE(s.Start());
+    HWND box = e2e::WaitForMessageBox(s.program.ProcessId(), kStart);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(e2e::MessageBoxText(box), kNoProfile);
+    ASSERT_TRUE(e2e::AnswerMessageBox(box, IDOK));
+    HWND dlg = WaitForDialog(s.program.ProcessId(), L"New KOR profile creation");
+    ASSERT_TRUE(dlg) << "no creation dialog after OK";
+    EXPECT_EQ(e2e::WindowText(::GetDlgItem(dlg, 1047)), L"KOR01");
+    ::Sleep(300);
+    EXPECT_TRUE(e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(L"editor_create_first_en.png"), dlg));
+    e2e::ClickButton(::GetDlgItem(dlg, IDCANCEL));
+    EXPECT_TRUE(s.program.WaitForExit(kStep)) << "the tool stays without a profile";
+}
+
+TEST_F(CnfKorEditor, NoProfileCreatedThroughTheDialogIsShown)
+{
+    Session s;
+    ASSERT_TRUE(s.Start());
+    HWND box = e2e::WaitForMessageBox(s.program.ProcessId(), kStart);
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(e2e::AnswerMessageBox(box, IDOK));
+    HWND dlg = WaitForDialog(s.program.ProcessId(), L"New KOR profile creation");
+    ASSERT_TRUE(dlg);
+    e2e::ClickButton(::GetDlgItem(dlg, IDOK));
+    ASSERT_TRUE(s.WaitForMainWindow(kStep));
+    HWND form = ::GetDlgItem(s.frame, 59648);
+    ASSERT_TRUE(e2e::WaitUntil(
+        [&] { return e2e::ComboBoxLines(::GetDlgItem(form, kProfiles)) == std::vector<std::wstring>{L"KOR01"}; },
+        kStep));
+    EXPECT_EQ(e2e::ComboBoxSelection(::GetDlgItem(form, kProfiles)), 0);
+    EXPECT_TRUE(e2e::ListBoxLines(::GetDlgItem(form, kHostList)).empty());
+    EXPECT_EQ(e2e::WindowText(::GetDlgItem(form, kLocalStation)), L"63");
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(form, kSave)));
+    DWORD velt = 0;
+    EXPECT_TRUE(e2e::RegGetDword64(Local(1), L"Velt", velt));
+    EXPECT_EQ(velt, 63u << 8);
+    EXPECT_TRUE(s.Close(kStep)) << "closing asked something";
+}
+
+TEST_F(CnfKorEditor, BindOpensTheDialogForTheListedProfile)
+{
+    ASSERT_TRUE(cnfkor_e2e::SeedProfile(1, 1));
+    ASSERT_TRUE(cnfkor_e2e::SeedProfile(3, 1));
+    Editor e;
+    ASSERT_TRUE(e.Open());
+    e.PickProfile(1);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return e.Hosts().size() == 1 && e.Hosts()[0].find(L"010.000.003.001") != std::wstring::npos; }, kStep));
+    ASSERT_TRUE(e.ClickId(kBind));
+    HWND dlg = WaitForDialog(e.Pid(), L"KOR profil bind");
+    ASSERT_TRUE(dlg);
+    EXPECT_EQ(e2e::WindowText(::GetDlgItem(dlg, 1047)), L"KOR03");
+    e2e::ClickButton(::GetDlgItem(dlg, IDCANCEL));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !::IsWindow(dlg); }, kStep));
+
+    // After Cancel at the save prompt the list names the current profile again, and Bind...
+    // acts on it.
+    e.PickProfile(0);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return e.CurrentProfileEntry() == L"KOR01" && e.Hosts()[0].find(L"010.000.001.001") != std::wstring::npos; }, kStep));
+    ASSERT_TRUE(e.ClickId(kDeleteAll));
+    e.PickProfile(1);
+    EXPECT_TRUE(e.Expect(kEnglish.askSave, IDCANCEL));
+    EXPECT_EQ(e.CurrentProfileEntry(), L"KOR01");
+    ASSERT_TRUE(e.ClickId(kBind));
+    dlg = WaitForDialog(e.Pid(), L"KOR profil bind");
+    ASSERT_TRUE(dlg);
+    EXPECT_EQ(e2e::WindowText(::GetDlgItem(dlg, 1047)), L"KOR01");
+    e2e::ClickButton(::GetDlgItem(dlg, IDCANCEL));
+    e.s.program.Terminate();
+}
+
+TEST_F(CnfKorEditor, ProfileCommandsOfferToSaveUnsavedEditsFirst)
+{
+    ASSERT_TRUE(cnfkor_e2e::SeedProfile(1, 2));
+    Editor e;
+    ASSERT_TRUE(e.Open());
+    ASSERT_TRUE(e.ClickId(kDeleteAll));
+    ASSERT_TRUE(e.Enabled(kSave));
+
+    // Cancel: the command does nothing, the edits stay.
+    ::PostMessageW(e.s.frame, WM_COMMAND, 3014, 0);
+    EXPECT_TRUE(e.Expect(kEnglish.askSave, IDCANCEL));
+    EXPECT_TRUE(e.NoBox(1000)) << "the creation dialog opened after Cancel";
+    EXPECT_TRUE(e.Enabled(kSave));
+    EXPECT_TRUE(e.Hosts().empty());
+    ::PostMessageW(e.s.frame, WM_COMMAND, 3015, 0);
+    EXPECT_TRUE(e.Expect(kEnglish.askSave, IDCANCEL));
+    EXPECT_TRUE(e.NoBox(1000)) << "the removal dialog opened after Cancel";
+
+    // Yes: saved first, then the dialog.
+    ::PostMessageW(e.s.frame, WM_COMMAND, 3015, 0);
+    EXPECT_TRUE(e.Expect(kEnglish.askSave, IDYES));
+    EXPECT_TRUE(e.Expect(kEnglish.saved));
+    HWND dlg = WaitForDialog(e.Pid(), L"KOR profile removal");
+    ASSERT_TRUE(dlg);
+    e2e::ClickButton(::GetDlgItem(dlg, IDCANCEL));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !::IsWindow(dlg); }, kStep));
+    DWORD number = 99;
+    EXPECT_TRUE(e2e::RegGetDword64(Conn(1), L"Number", number));
+    EXPECT_EQ(number, 0u);
+    EXPECT_FALSE(e.Enabled(kSave));
+
+    // Nothing unsaved: no question before the dialog.
+    ::PostMessageW(e.s.frame, WM_COMMAND, 3014, 0);
+    dlg = WaitForDialog(e.Pid(), L"New KOR profile creation");
+    ASSERT_TRUE(dlg);
+    e2e::ClickButton(::GetDlgItem(dlg, IDCANCEL));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !::IsWindow(dlg); }, kStep));
+    EXPECT_TRUE(e.s.Close(kStep));
+}
+
 TEST_F(CnfKorEditor, ShowingAndSelectingNeverAsk)
 {
     ASSERT_TRUE(cnfkor_e2e::SeedProfile(2, 3));
