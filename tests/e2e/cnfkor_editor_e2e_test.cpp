@@ -724,12 +724,12 @@ TEST_F(CnfKorEditor, TabOrderFollowsTheLayout)
     ASSERT_TRUE(cnfkor_e2e::SeedProfile(1, 1));
     Editor e;
     ASSERT_TRUE(e.Open());
-    ASSERT_TRUE(e.ClickId(kBind));
-    ASSERT_TRUE(e.WaitUntilFocus(kBind));
+    ASSERT_TRUE(e.ClickId(kLocalNet));
+    ASSERT_TRUE(e.WaitUntilFocus(kLocalNet));
     // Save is disabled (nothing modified) and skipped.
-    const int order[] = {kLocalNet, kLocalStation, kName,  kDns,  kNet,      kStation,
-                         kIp1,      kIp2,          kIp3,   kIp4,  kAuto,     kHostList,
-                         kAdd,      kUpdate,       kDelete, kDeleteAll, kProfiles, kBind};
+    const int order[] = {kLocalStation, kName,   kDns,       kNet,      kStation, kIp1,
+                         kIp2,          kIp3,    kIp4,       kAuto,     kHostList, kAdd,
+                         kUpdate,       kDelete, kDeleteAll, kProfiles, kBind,    kLocalNet};
     for (int id : order) {
         ASSERT_TRUE(e.Key("Tab"));
         EXPECT_TRUE(e.WaitUntilFocus(id)) << "expected control " << id << ", focus on "
