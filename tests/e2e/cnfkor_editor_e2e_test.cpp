@@ -430,6 +430,8 @@ TEST_F(CnfKorEditor, TableOperations)
     EXPECT_TRUE(e.Checked(kDns));
     EXPECT_FALSE(e.Enabled(kIp1));
     EXPECT_FALSE(e.Enabled(kIp4));
+    ::Sleep(300);
+    EXPECT_TRUE(e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(L"editor_dns_en.png"), e.s.frame));
     e.Set(kIp4, L"7");
     e.Set(kName, L"dns.example");
     ASSERT_TRUE(e.ClickId(kAdd));
