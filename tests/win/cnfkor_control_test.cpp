@@ -363,3 +363,60 @@ TEST(CompanionProgram, RunHiddenWithTheArgumentsAndNoBoxWhenMissing)
     // Both ran; they ran at once, so in either order.
     EXPECT_TRUE(text == "+KOR05\r\n-KOR05\r\n" || text == "-KOR05\r\n+KOR05\r\n") << text;
 }
+
+// The launcher service as the tool meets it: missing (silent) or refusing the start control
+// (message). Wine reports a user control as accepted whatever the service's handler answers,
+// so the refusal here is the one of a service that is installed and not running.
+class StartControl : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        if (m_service) {
+            SERVICE_STATUS st;
+            ControlService(m_service, SERVICE_CONTROL_STOP, &st);
+            DeleteService(m_service);
+            CloseServiceHandle(m_service);
+        }
+        if (m_manager)
+            CloseServiceHandle(m_manager);
+    }
+    // The service stand-in, installed and not started: it refuses every control.
+    void InstallStoppedService()
+    {
+        std::string sim = kortest::SimDir();
+        kortest::ChildProcess install;
+        ASSERT_TRUE(install.Start(sim + "\\ZaZazuvor.exe", "install \"" + sim + "\\KorDrvSys.exe\""));
+        ASSERT_EQ(0u, install.Wait(20000));
+        m_manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
+        ASSERT_NE(nullptr, m_manager);
+        kortest::WaitUntil(
+            [&] {
+                m_service = OpenServiceA(m_manager, "ZA_Zazuvor",
+                                         SERVICE_START | SERVICE_STOP | SERVICE_QUERY_STATUS | DELETE);
+                return m_service != nullptr;
+            },
+            10000);
+        ASSERT_NE(nullptr, m_service);
+    }
+    SC_HANDLE m_manager = nullptr;
+    SC_HANDLE m_service = nullptr;
+};
+
+TEST_F(StartControl, MissingServiceIsSilentAndARefusalIsShown)
+{
+    KOR_REQUIRE_SIM();
+    {
+        BoxWatcher none;
+        StartInstance(2); // no service "ZA_Zazuvor" in this prefix now
+        Sleep(300);
+        EXPECT_FALSE(none.Seen());
+    }
+    InstallStoppedService();
+    BoxWatcher box;
+    StartInstance(2);
+    ASSERT_TRUE(box.Seen());
+    EXPECT_EQ("CNFKOR", box.m_caption);
+    EXPECT_EQ("cannot start KOR03 error 426", box.m_text); // ERROR_SERVICE_NOT_ACTIVE
+    EXPECT_FALSE(IsInstanceRunning(2));
+}
