@@ -86,6 +86,13 @@ protected:
     {
         ASSERT_TRUE(m_session.Start(L"", locale));
         ASSERT_TRUE(m_session.WaitForMainWindow(kStartMs));
+        // The editor declares each listed profile when it fills its list; the scenarios
+        // look at what comes after.
+        std::vector<std::string> declared;
+        for (const std::wstring& name : ToolProfiles())
+            declared.push_back("+" + std::string(name.begin(), name.end()));
+        EXPECT_TRUE(m_log->WaitForLines(declared)) << "start-up declarations";
+        m_log->Mark();
     }
     HWND Open(UINT command, const wchar_t* caption)
     {
@@ -186,7 +193,8 @@ TEST_F(KorProfiles, RemovingTheCurrentProfileMakesTheLowestRemainingCurrent)
     EXPECT_TRUE(e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(L"profile_remove_en.png"), dlg));
     ASSERT_TRUE(Press(dlg, IDOK));
 
-    EXPECT_TRUE(m_log->WaitFor("-KOR01\r\n"));
+    // Withdrawn, then the remaining profile declared again by the list reload.
+    EXPECT_TRUE(m_log->WaitForLines({"-KOR01", "+KOR03"})) << m_log->Text();
     EXPECT_FALSE(KeyExists(Key(L"Localhost", 1)));
     EXPECT_FALSE(KeyExists(Key(L"Connections", 1)));
     EXPECT_TRUE(KeyExists(Key(L"Localhost", 3)));
@@ -215,7 +223,9 @@ TEST_F(KorProfiles, RemovalKeepsAProfileWhoseDriverIsInUse)
     EXPECT_TRUE(KeyExists(Key(L"Localhost", 2)));
     EXPECT_TRUE(KeyExists(Key(L"Connections", 2)));
     EXPECT_TRUE(ProcessAlive(driver.Pid()));
-    EXPECT_EQ("", m_log->Text()) << "a profile that stays was withdrawn";
+    // Only the list reload's declaration: nothing withdrawn.
+    EXPECT_TRUE(m_log->WaitForLines({"+KOR02"})) << "a profile that stays was withdrawn: "
+                                                 << m_log->Text();
     EXPECT_EQ(std::vector<std::wstring>{L"KOR02"}, ToolProfiles());
 }
 
@@ -242,7 +252,7 @@ TEST_F(KorProfiles, RemovalStopsADriverThatRunsUnused)
     EXPECT_TRUE(monitor.WaitForExit(kStepMs)) << "the monitor did not end";
     EXPECT_TRUE(e2e::WaitUntil([&] { return !ProcessAlive(driver.Pid()); }, kStepMs))
         << "the instance's driver still runs without its keys";
-    EXPECT_TRUE(m_log->WaitFor("-KOR02\r\n"));
+    EXPECT_TRUE(m_log->WaitForLines({"-KOR02", "+KOR04"})) << m_log->Text();
     EXPECT_FALSE(KeyExists(Key(L"Localhost", 2)));
     EXPECT_TRUE(e2e::WaitUntil(
         [&] { return ToolProfiles() == std::vector<std::wstring>{L"KOR04"}; }, kStepMs));
@@ -304,8 +314,9 @@ TEST_F(KorTwoAdapters, CreationListsBothAndStoresTheChosenOne)
     EXPECT_TRUE(e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(L"profile_create_two_en.png"), dlg));
     ASSERT_TRUE(Press(dlg, IDOK));
 
-    // Declared by the dialog and once more by the frame.
-    EXPECT_TRUE(m_log->WaitFor("+KOR01\r\n+KOR01\r\n"));
+    // Declared by the dialog and once more by the frame, then with every profile by the list
+    // reload.
+    EXPECT_TRUE(m_log->WaitForLines({"+KOR01", "+KOR01", "+KOR01", "+KOR02"})) << m_log->Text();
     DWORD value = 0xDEAD;
     EXPECT_TRUE(e2e::RegGetDword64(Key(L"Localhost", 1), L"Adapter", value));
     EXPECT_EQ(1u, value);

@@ -10,6 +10,7 @@
 
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -44,21 +45,51 @@ public:
         ::SetEnvironmentVariableW(L"KOR_CV_CONFIG_LOG", nullptr);
         ::DeleteFileW(m_path.c_str());
     }
+    // What the log holds since the last Mark().
     std::string Text() const
     {
         std::ifstream in(m_path.c_str(), std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();
-        return s.str();
+        std::string all = s.str();
+        return m_mark < all.size() ? all.substr(m_mark) : std::string();
     }
     // Waits until the log holds `expected` (the runs are not waited for by the tool).
     bool WaitFor(const std::string& expected, DWORD timeoutMs = 15000) const
     {
         return e2e::WaitUntil([&] { return Text() == expected; }, timeoutMs, 100);
     }
+    // The command lines since the last Mark(), in any order (runs started together may log
+    // in either order).
+    std::vector<std::string> Lines() const
+    {
+        std::vector<std::string> lines;
+        std::string text = Text();
+        for (size_t at = 0; at < text.size();) {
+            size_t end = text.find("\r\n", at);
+            if (end == std::string::npos)
+                end = text.size();
+            lines.push_back(text.substr(at, end - at));
+            at = end + 2;
+        }
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
+    bool WaitForLines(std::vector<std::string> expected, DWORD timeoutMs = 15000) const
+    {
+        std::sort(expected.begin(), expected.end());
+        return e2e::WaitUntil([&] { return Lines() == expected; }, timeoutMs, 100);
+    }
+    // What was logged so far no longer counts.
+    void Mark()
+    {
+        m_mark = 0;
+        m_mark = Text().size();
+    }
 
 private:
     std::wstring m_path, m_oldPath;
+    size_t m_mark = 0;
 };
 
 struct ProcessInfo {
