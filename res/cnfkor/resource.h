@@ -169,3 +169,27 @@
 #define IDS_SUMMARY_ANSWERED 2040
 #define IDS_SUMMARY_NO_ANSWER 2041
 #define IDS_SUMMARY_NOTHING 2042
+
+// Messages of the remote-host editor.
+#define IDS_HOSTS_FULL 2000
+#define IDS_SELECT_TO_UPDATE 2001
+#define IDS_SELECT_TO_DELETE 2002
+#define IDS_DUPLICATE_HOST 2003
+#define IDS_BAD_STATION 2009
+#define IDS_BROADCAST_IP 57691
+
+// --- Driver instance control ---
+// Stop, Reset or profile removal while applications use the driver.
+#define IDS_DRIVER_IN_USE 57676
+// --- end of driver instance control ---
+
+// --- Profile creation, removal and binding ---
+#define IDD_CREATE_DEVICE 4068
+#define IDD_REMOVE_DEVICE 4069
+#define IDD_BIND 4070
+#define IDC_ADAPTER_LIST 1045        // adapters (4068, 4070), in the system's order
+#define IDC_REMOVE_PROFILE_LIST 1046 // existing profiles (4069)
+#define IDC_DEVICE_NAME 1047         // profile name, read-only (4068, 4070)
+#define IDS_NO_TCPIP_STACK 57687
+#define IDS_TCPIP_NOT_INSTALLED 57688
+// --- end of profile creation, removal and binding ---
