@@ -518,10 +518,15 @@ short CAccessServices::Init_srce_adr(DTGR_ADR* adr, const _LOCAL_INFO_NET* info)
     if (static_cast<const void*>(adr) == static_cast<const void*>(info))
         return -10;
 
-    // The text field need not hold its terminator: read at most its size.
+    // Only the text up to its zero is read (a producer may end the record right after it);
+    // a text that fills the field without a zero is read as it is.
     char text[sizeof info->adr_text + 1];
-    std::memcpy(text, info->adr_text, sizeof info->adr_text);
-    text[sizeof info->adr_text] = '\0';
+    std::size_t used = 0;
+    while (used < sizeof info->adr_text && info->adr_text[used] != '\0') {
+        text[used] = info->adr_text[used];
+        ++used;
+    }
+    text[used] = '\0';
     if (text[0] != '\0') {
         const short rc = init_xxx_adr(0, SRCE, adr, text);
         return rc < 0 ? rc : 0;

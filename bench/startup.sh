@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Start-up benchmark: time from process creation to a visible main window of CnfKor, with 9
-# profiles of 64 remote hosts each in the registry, against a bare Win32 window program,
-# under the same Wine in one run (the two are started in turn).
+# profiles of 64 remote hosts each and with 9 profiles of one host, against a bare Win32
+# window program, under the same Wine in one run (the three are started in turn). The last
+# line gives the ratios of the medians:
+#   startup: 9x64 / 9x1 = R1x, 9x1 / bare = R2x
 #
 #   bench/startup.sh [RUNS]        (default 10 starts of each)
 #
@@ -32,34 +34,15 @@ scripts/wine-env start "$out/wine" >/dev/null
 # shellcheck disable=SC1091
 . "$out/wine/env.sh"
 
-# The configuration: KOR01..KOR09, each with 64 remote hosts (the most the tool holds).
-reg=$out/config.reg
-{
-  echo 'Windows Registry Editor Version 5.00'
-  echo
-  echo '[-HKEY_LOCAL_MACHINE\Software\Orvanta\CNFKOR]'
-  echo
-  for n in $(seq 1 9); do
-    echo "[HKEY_LOCAL_MACHINE\\Software\\Orvanta\\CNFKOR\\Localhost$n]"
-    printf '"Velt"=dword:%08x\n"Adapter"=dword:00000000\n"IpFixed"=dword:00000000\n' $(( (n << 8) | 1 ))
-    echo '"AdapterName"="{4D36E972-E325-11CE-BFC1-08002BE10318}"'
-    echo
-    echo "[HKEY_LOCAL_MACHINE\\Software\\Orvanta\\CNFKOR\\Connections$n]"
-    echo '"Number"=dword:00000040'
-    for i in $(seq 0 63); do
-      printf '"Id%02d"="HOST%d_%02d"\n"NoDyn%02d"=dword:00000000\n"UseDNS%02d"=dword:00000000\n' \
-        "$i" "$n" "$i" "$i" "$i"
-      printf '"Velt%02d"=dword:%08x\n"Ip%02d"="10.%d.%d.%d"\n' \
-        "$i" $(( ((i + 1) << 8) | n )) "$i" "$n" $(( i / 250 )) $(( i % 250 + 1 ))
-    done
-    echo
-  done
-} >"$reg"
-wine reg import "$(winepath -w "$reg")" /reg:64 >/dev/null 2>&1
-profiles=$(wine reg query 'HKLM\Software\Orvanta\CNFKOR' /reg:64 2>/dev/null | grep -c 'Localhost' || true)
-echo "startup: $profiles profiles of 64 remote hosts each; $runs starts of each program"
+echo "startup: CnfKor with 9 profiles of 64 and of 1 remote host, a bare window; $runs starts of each"
 echo "startup: Wine $(wine --version), display $DISPLAY"
 
 cnfkor=$(winepath -w "$build/win32/cnfkor/CnfKor.exe")
 bare=$(winepath -w "$out/bare_window.exe")
-wine "$out/startup_timer.exe" "$runs" "$cnfkor" OVCnfKorClass "$bare" KorBenchBareWindow
+log=$out/startup.log
+wine "$out/startup_timer.exe" "$runs" "$cnfkor" OVCnfKorClass 64 CnfKor-9x64 \
+  "$cnfkor" OVCnfKorClass 1 CnfKor-9x1 "$bare" KorBenchBareWindow -1 bare-window | tr -d '\r' | tee "$log"
+median() { awk -v l="$1" '$1 == "median" && $2 == l { print $3 }' "$log"; }
+m64=$(median CnfKor-9x64); m1=$(median CnfKor-9x1); mb=$(median bare-window)
+awk -v a="$m64" -v b="$m1" -v c="$mb" \
+  'BEGIN { printf "startup: 9x64 / 9x1 = %.2fx, 9x1 / bare = %.2fx\n", a / b, b / c }'

@@ -1,5 +1,21 @@
 #include "framework/cmdtarget.h"
 
+namespace
+{
+CObject* NoObject()
+{
+    return nullptr; // CObject itself is never made from its record
+}
+const CRuntimeClass kObjectClass = {"CObject", &NoObject, 0xFFFF};
+} // namespace
+
+const CRuntimeClass* CObject::GetRuntimeClass() const
+{
+    return &kObjectClass;
+}
+
+void CObject::Serialize(CArchive&) {}
+
 void CCmdUI::Enable(BOOL bOn)
 {
     m_bEnabled = bOn;

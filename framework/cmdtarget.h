@@ -22,17 +22,27 @@
 #include <winsock2.h>
 #include <windows.h>
 
+class CArchive;
+struct CRuntimeClass;
+
+// The root of the framework's classes. Serialize writes the object into an archive or reads
+// it back (the default has nothing to write); GetRuntimeClass names the most derived class
+// declared with DECLARE_DYNCREATE or DECLARE_SERIAL.
 class CObject
 {
 public:
+    virtual const CRuntimeClass* GetRuntimeClass() const;
     virtual ~CObject() = default;
+    virtual void Serialize(CArchive& ar);
 };
 
 // What DECLARE_DYNCREATE records of a class: its name and how to make one. The document
-// template uses it to create the document, the frame and the view.
+// template uses it to create the document, the frame and the view. DECLARE_SERIAL adds the
+// schema number of the class's archived form (0xFFFF: not serialisable).
 struct CRuntimeClass {
     const char* m_lpszClassName;
     CObject* (*m_pfnCreateObject)();
+    unsigned int m_wSchema;
 
     CObject* CreateObject() const { return m_pfnCreateObject(); }
 };
@@ -40,14 +50,25 @@ struct CRuntimeClass {
 #define DECLARE_DYNCREATE(theClass)                                                                \
 public:                                                                                            \
     static const CRuntimeClass class##theClass;                                                    \
-    static CObject* CreateObject();
+    static CObject* CreateObject();                                                                \
+    const CRuntimeClass* GetRuntimeClass() const override;
 
-#define IMPLEMENT_DYNCREATE(theClass)                                                              \
-    const CRuntimeClass theClass::class##theClass = {#theClass, &theClass::CreateObject};          \
+#define IMPLEMENT_RUNTIMECLASS_SCHEMA(theClass, wSchema)                                           \
+    const CRuntimeClass theClass::class##theClass = {#theClass, &theClass::CreateObject, wSchema}; \
+    const CRuntimeClass* theClass::GetRuntimeClass() const                                         \
+    {                                                                                              \
+        return &theClass::class##theClass;                                                         \
+    }                                                                                              \
     CObject* theClass::CreateObject()                                                              \
     {                                                                                              \
         return new theClass;                                                                       \
     }
+
+#define IMPLEMENT_DYNCREATE(theClass) IMPLEMENT_RUNTIMECLASS_SCHEMA(theClass, 0xFFFF)
+
+// A class whose objects are written to archives: schema is the version of its archived form.
+#define DECLARE_SERIAL(theClass) DECLARE_DYNCREATE(theClass)
+#define IMPLEMENT_SERIAL(theClass, wSchema) IMPLEMENT_RUNTIMECLASS_SCHEMA(theClass, wSchema)
 
 #define RUNTIME_CLASS(theClass) (&theClass::class##theClass)
 

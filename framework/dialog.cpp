@@ -65,6 +65,13 @@ bool ParseNumber(const std::wstring& text, bool allowSign, long long* value)
     *value = negative ? -v : v;
     return true;
 }
+// Writes a control's text only when it differs from what the control shows, so that a
+// value that did not change is neither repainted nor flickers on a periodic refresh.
+void SetControlText(HWND hCtrl, const wchar_t* text)
+{
+    if (ControlText(hCtrl) != text)
+        ::SetWindowTextW(hCtrl, text);
+}
 } // namespace
 
 void DDX_Text(CDataExchange* pDX, int nIDC, std::wstring& value)
@@ -75,7 +82,7 @@ void DDX_Text(CDataExchange* pDX, int nIDC, std::wstring& value)
     if (pDX->m_bSaveAndValidate)
         value = ControlText(hCtrl);
     else
-        ::SetWindowTextW(hCtrl, value.c_str());
+        SetControlText(hCtrl, value.c_str());
 }
 
 void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value)
@@ -91,7 +98,7 @@ void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value)
     } else {
         wchar_t text[16];
         std::swprintf(text, 16, L"%u", value);
-        ::SetWindowTextW(hCtrl, text);
+        SetControlText(hCtrl, text);
     }
 }
 
@@ -108,7 +115,7 @@ void DDX_Text(CDataExchange* pDX, int nIDC, int& value)
     } else {
         wchar_t text[16];
         std::swprintf(text, 16, L"%d", value);
-        ::SetWindowTextW(hCtrl, text);
+        SetControlText(hCtrl, text);
     }
 }
 

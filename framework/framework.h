@@ -1,6 +1,7 @@
 // The thin application framework over Win32 and comctl32: everything in one include.
 #pragma once
 
+#include "framework/archive.h"
 #include "framework/cmdtarget.h"
 #include "framework/controls.h"
 #include "framework/dialog.h"

@@ -115,7 +115,15 @@ INT_PTR CPropertySheet::DoModal()
         pages.push_back(pPage->m_psp);
     }
     m_psh.hInstance = AfxGetInstanceHandle();
-    m_psh.hwndParent = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
+    // Without a parent of its own the sheet is owned by the main window, as a dialog is, so
+    // that the main window waits for it.
+    HWND hParent = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
+    if (!hParent) {
+        CWnd* pMain = AfxGetMainWnd();
+        if (pMain && pMain != this && ::IsWindow(pMain->m_hWnd))
+            hParent = pMain->m_hWnd;
+    }
+    m_psh.hwndParent = hParent;
     m_psh.pszCaption = m_strCaption.c_str();
     m_psh.nPages = static_cast<UINT>(pages.size());
     m_psh.ppsp = pages.data();

@@ -46,6 +46,7 @@ class CPropertySheet : public CWnd
 {
 public:
     // lpszCaption: the sheet's title, as it stands. iSelectPage: the page shown first.
+    // Without pParentWnd the sheet is owned by the main window (when there is one).
     explicit CPropertySheet(LPCWSTR lpszCaption = L"", CWnd* pParentWnd = nullptr,
                             UINT iSelectPage = 0);
 

@@ -1,5 +1,7 @@
 #include "shared/drv_names.h"
 
+#include "shared/decimal_text.h"
+
 namespace
 {
 
@@ -24,14 +26,7 @@ public:
 
     void Decimal(std::uint32_t value)
     {
-        char digits[10];
-        int count = 0;
-        do {
-            digits[count++] = static_cast<char>('0' + value % 10);
-            value /= 10;
-        } while (value != 0);
-        while (count > 0)
-            Char(digits[--count]);
+        WriteDecimal(value, [this](char c) { Char(c); });
     }
 
     // Terminates the name; a cut name is replaced by an empty one.

@@ -260,7 +260,34 @@ int main(int argc, char** argv)
     SetSecurityDescriptorDacl(&sd, TRUE, nullptr, FALSE);
     SECURITY_ATTRIBUTES sa{sizeof(sa), &sd, FALSE};
 
+    // The events exist before the block does: whoever sees the block can signal them.
     char name[64];
+    std::snprintf(name, sizeof(name), "Global\\KOREVENTEXCHANGE%02X", instance);
+    HANDLE exchange = CreateEventA(&sa, FALSE, FALSE, name);
+    std::snprintf(name, sizeof(name), "Global\\KOR_EVENTIN_0%d", instance);
+    HANDLE ack = CreateEventA(&sa, FALSE, FALSE, name);
+    if (!exchange || !ack)
+        return 1;
+
+    // The block is filled first and copied in as a whole right after the mapping appears,
+    // so a reader rarely sees it half filled.
+    static DRV_STATE_BLOCK staging;
+    g_block = &staging;
+    std::memset(g_block, 0, sizeof(DRV_STATE_BLOCK));
+    DRV_STATE_BLOCK& first = *g_block;
+    first.instance = static_cast<std::int8_t>(instance);
+    first.refresh_period_ms = 500;
+    first.log_size_limit = 65536;
+    first.winsock_version = first.winsock_detected = 0x0202;
+    CopyText(first.log_file_name, sizeof(first.log_file_name), "KORLOG01.TXT");
+    CopyText(first.host_name, sizeof(first.host_name), "localhost");
+    first.local_ip[0] = 127;
+    first.local_ip[3] = 1;
+    if (scenario && !LoadScenario(scenario))
+        return 2;
+    for (int i = 0; i < g_rawCount; ++i)
+        std::memcpy(reinterpret_cast<char*>(g_block) + g_raw[i].offset, &g_raw[i].value, 4);
+
     std::snprintf(name, sizeof(name), "Global\\KORData%02X", instance);
     HANDLE map = CreateFileMappingA(INVALID_HANDLE_VALUE, &sa, PAGE_READWRITE, 0,
                                     sizeof(DRV_STATE_BLOCK), name);
@@ -268,31 +295,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "KorDrvSys: block %s exists already or cannot be created\n", name);
         return 1;
     }
-    g_block = static_cast<DRV_STATE_BLOCK*>(
+    auto* view = static_cast<DRV_STATE_BLOCK*>(
         MapViewOfFile(map, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(DRV_STATE_BLOCK)));
-    if (!g_block)
+    if (!view)
         return 1;
-    std::memset(g_block, 0, sizeof(DRV_STATE_BLOCK));
+    std::memcpy(view, &staging, sizeof(DRV_STATE_BLOCK));
+    g_block = view;
     DRV_STATE_BLOCK& b = *g_block;
-    b.instance = static_cast<std::int8_t>(instance);
-    b.refresh_period_ms = 500;
-    b.log_size_limit = 65536;
-    b.winsock_version = b.winsock_detected = 0x0202;
-    CopyText(b.log_file_name, sizeof(b.log_file_name), "KORLOG01.TXT");
-    CopyText(b.host_name, sizeof(b.host_name), "localhost");
-    b.local_ip[0] = 127;
-    b.local_ip[3] = 1;
-    if (scenario && !LoadScenario(scenario))
-        return 2;
-    for (int i = 0; i < g_rawCount; ++i)
-        std::memcpy(reinterpret_cast<char*>(g_block) + g_raw[i].offset, &g_raw[i].value, 4);
 
-    std::snprintf(name, sizeof(name), "Global\\KOREVENTEXCHANGE%02X", instance);
-    HANDLE exchange = CreateEventA(&sa, FALSE, FALSE, name);
-    std::snprintf(name, sizeof(name), "Global\\KOR_EVENTIN_0%d", instance);
-    HANDLE ack = CreateEventA(&sa, FALSE, FALSE, name);
-    if (!exchange || !ack)
-        return 1;
     SOCKET s = listenPort ? Listen(instance) : INVALID_SOCKET;
     std::printf("KorDrvSys: instance %d running\n", instance);
     std::fflush(stdout);

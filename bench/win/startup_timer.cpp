@@ -1,16 +1,23 @@
 // Times the start-up of Windows programs: from CreateProcess to the moment their main window
 // (found by class) is visible. The programs are started in turn, runs times each, so that
-// both see the same machine state; each is closed (WM_CLOSE) before the next start.
+// all see the same machine state; each is closed (WM_CLOSE) before the next start.
 //
-//   startup_timer RUNS PROGRAM CLASS [PROGRAM CLASS ...]
+//   startup_timer RUNS PROGRAM CLASS HOSTS LABEL [PROGRAM CLASS HOSTS LABEL ...]
 //
-// Prints one line per program: the first start (often slower: caches and the Wine desktop
-// process) and, over the other runs, median, minimum and maximum in milliseconds.
+// HOSTS >= 0: before each start of that program the configuration tool's registry holds
+// profiles KOR01..KOR09 with HOSTS remote hosts each (written here, outside the timing);
+// -1 leaves the registry alone. LABEL names the line.
+//
+// Prints one line per target: the first start (often slower: caches and the Wine desktop
+// process) and, over the other runs, median, minimum and maximum in milliseconds; then
+//   median LABEL medianms
+// per target, for the script to compute its ratios.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,6 +26,8 @@ namespace
 struct Target {
     std::wstring program;
     std::wstring windowClass;
+    int hosts;
+    std::string label;
     std::vector<double> ms; // one per run; -1 when the window never came
 };
 
@@ -44,6 +53,73 @@ HWND VisibleWindow(const std::wstring& windowClass, DWORD pid)
             return hWnd;
     }
     return nullptr;
+}
+
+const char kAppKey[] = "Software\\Orvanta\\CNFKOR";
+
+bool SetDword(HKEY key, const char* name, DWORD value)
+{
+    return ::RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                            sizeof value) == ERROR_SUCCESS;
+}
+bool SetText(HKEY key, const char* name, const char* text)
+{
+    return ::RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                            static_cast<DWORD>(std::strlen(text) + 1)) == ERROR_SUCCESS;
+}
+
+// Profiles KOR01..KOR09 with `hosts` remote hosts each, replacing the whole configuration.
+bool WriteConfiguration(int hosts)
+{
+    // The tool's configuration is in the 64-bit view; this program is 32-bit.
+    HKEY company = nullptr;
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Orvanta", 0,
+                        KEY_ALL_ACCESS | KEY_WOW64_64KEY, &company) == ERROR_SUCCESS) {
+        ::RegDeleteTreeA(company, "CNFKOR");
+        ::RegCloseKey(company);
+    }
+    HKEY app = nullptr;
+    if (::RegCreateKeyExA(HKEY_LOCAL_MACHINE, kAppKey, 0, nullptr, 0,
+                          KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, &app, nullptr) != ERROR_SUCCESS)
+        return false;
+    bool ok = true;
+    for (int n = 1; n <= 9 && ok; ++n) {
+        char name[32];
+        HKEY key = nullptr;
+        std::snprintf(name, sizeof name, "Localhost%d", n);
+        ok = ::RegCreateKeyExA(app, name, 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY,
+                               nullptr, &key, nullptr) == ERROR_SUCCESS;
+        if (!ok)
+            break;
+        ok = SetDword(key, "Velt", static_cast<DWORD>((n << 8) | 1)) && SetDword(key, "Adapter", 0) &&
+             SetDword(key, "IpFixed", 0) &&
+             SetText(key, "AdapterName", "{4D36E972-E325-11CE-BFC1-08002BE10318}");
+        ::RegCloseKey(key);
+        std::snprintf(name, sizeof name, "Connections%d", n);
+        ok = ok && ::RegCreateKeyExA(app, name, 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY,
+                                     nullptr, &key, nullptr) == ERROR_SUCCESS;
+        if (!ok)
+            break;
+        ok = SetDword(key, "Number", static_cast<DWORD>(hosts));
+        for (int i = 0; i < hosts && ok; ++i) {
+            char value[32], text[32];
+            std::snprintf(value, sizeof value, "Id%02d", i);
+            std::snprintf(text, sizeof text, "HOST%d_%02d", n, i);
+            ok = SetText(key, value, text);
+            std::snprintf(value, sizeof value, "NoDyn%02d", i);
+            ok = ok && SetDword(key, value, 0);
+            std::snprintf(value, sizeof value, "UseDNS%02d", i);
+            ok = ok && SetDword(key, value, 0);
+            std::snprintf(value, sizeof value, "Velt%02d", i);
+            ok = ok && SetDword(key, value, static_cast<DWORD>(((i + 1) << 8) | n));
+            std::snprintf(value, sizeof value, "Ip%02d", i);
+            std::snprintf(text, sizeof text, "10.%d.%d.%d", n, i / 250, i % 250 + 1);
+            ok = ok && SetText(key, value, text);
+        }
+        ::RegCloseKey(key);
+    }
+    ::RegCloseKey(app);
+    return ok;
 }
 
 // One start: the time to a visible window in ms, or -1 (after 60 s).
@@ -91,18 +167,24 @@ std::wstring Widen(const char* text)
 
 int main(int argc, char** argv)
 {
-    if (argc < 4 || (argc - 2) % 2 != 0) {
-        std::fprintf(stderr, "usage: startup_timer RUNS PROGRAM CLASS [PROGRAM CLASS ...]\n");
+    if (argc < 6 || (argc - 2) % 4 != 0) {
+        std::fprintf(stderr,
+                     "usage: startup_timer RUNS PROGRAM CLASS HOSTS LABEL [PROGRAM CLASS HOSTS LABEL ...]\n");
         return 2;
     }
     int runs = std::max(2, std::atoi(argv[1]));
     std::vector<Target> targets;
-    for (int i = 2; i + 1 < argc; i += 2)
-        targets.push_back({Widen(argv[i]), Widen(argv[i + 1]), {}});
+    for (int i = 2; i + 3 < argc; i += 4)
+        targets.push_back({Widen(argv[i]), Widen(argv[i + 1]), std::atoi(argv[i + 2]), argv[i + 3], {}});
 
     for (int run = 0; run < runs; ++run) {
-        for (Target& target : targets)
+        for (Target& target : targets) {
+            if (target.hosts >= 0 && !WriteConfiguration(target.hosts)) {
+                std::fprintf(stderr, "startup_timer: cannot write the configuration\n");
+                return 1;
+            }
             target.ms.push_back(TimeOneStart(target));
+        }
     }
 
     std::printf("%-28s %10s %10s %10s %10s %6s\n", "program (ms to visible)", "first", "median",
@@ -115,11 +197,18 @@ int main(int argc, char** argv)
         std::sort(rest.begin(), rest.end());
         double median = rest.size() % 2 ? rest[rest.size() / 2]
                                         : (rest[rest.size() / 2 - 1] + rest[rest.size() / 2]) / 2;
-        std::wstring name = target.program.substr(target.program.find_last_of(L"\\/") + 1);
-        std::printf("%-28ls %10.1f %10.1f %10.1f %10.1f %6d%s\n", name.c_str(), target.ms.front(),
-                    median, rest.front(), rest.back(), runs, failed ? "  (a start failed)" : "");
+        std::printf("%-28s %10.1f %10.1f %10.1f %10.1f %6d%s\n", target.label.c_str(),
+                    target.ms.front(), median, rest.front(), rest.back(), runs,
+                    failed ? "  (a start failed)" : "");
         if (failed)
             status = 1;
+    }
+    for (const Target& target : targets) {
+        std::vector<double> rest(target.ms.begin() + 1, target.ms.end());
+        std::sort(rest.begin(), rest.end());
+        double median = rest.size() % 2 ? rest[rest.size() / 2]
+                                        : (rest[rest.size() / 2 - 1] + rest[rest.size() / 2]) / 2;
+        std::printf("median %s %.1f\n", target.label.c_str(), median);
     }
     return status;
 }

@@ -1,7 +1,7 @@
 #include "cnfkor/app/cnfkor_app.h"
 
 #include "cnfkor/app/main_frame.h"
-#include "cnfkor/app/properties.h"
+#include "cnfkor/editor/properties.h"
 #include "cnfkor/config/kor_document.h"
 #include "res/cnfkor/resource.h"
 

@@ -1,6 +1,13 @@
 #include "cnfkor/app/main_frame.h"
 
+#include "cnfkor/about/about_box.h"
 #include "cnfkor/config/kor_globals.h"
+#include "cnfkor/diagnostics/mirror_dialog.h"
+#include "cnfkor/diagnostics/options_sheet.h"
+#include "cnfkor/diagnostics/ping_dialog.h"
+#include "cnfkor/control/driver_control.h"
+#include "cnfkor/editor/properties.h"
+#include "cnfkor/profiles/profile_dialogs.h"
 #include "res/cnfkor/resource.h"
 #include "shared/drv_names.h"
 
@@ -20,18 +27,6 @@ const int kIconPaneWidth = 18;
 const int kStatusBarMinHeight = 18;
 } // namespace
 
-bool IsInstanceRunning(int nInstance)
-{
-    char name[kDrvNameBufferSize];
-    if (!FormatMappingName(name, sizeof(name), nInstance))
-        return false;
-    HANDLE hMapping = ::OpenFileMappingA(FILE_MAP_READ, FALSE, name);
-    if (!hMapping)
-        return false;
-    ::CloseHandle(hMapping);
-    return true;
-}
-
 BEGIN_COMMAND_MAP(CMainFrame, CFrameWnd)
 ON_UPDATE_COMMAND_UI(ID_PROFILE_CREATE, OnUpdateProfileCreate)
 ON_UPDATE_COMMAND_UI(ID_PROFILE_REMOVE, OnUpdateProfileRemove)
@@ -39,6 +34,26 @@ ON_UPDATE_COMMAND_UI(ID_KOR_START, OnUpdateKorStart)
 ON_UPDATE_COMMAND_UI(ID_KOR_STOP, OnUpdateKorStop)
 ON_UPDATE_COMMAND_UI(ID_KOR_RESET, OnUpdateKorReset)
 ON_UPDATE_COMMAND_UI(ID_TEST_MIRROR, OnUpdateTestMirror)
+// --- Import and export of the configuration (always enabled) ---
+ON_COMMAND(ID_CONFIG_EXPORT_ALL, OnConfigExportAll)
+ON_COMMAND(ID_CONFIG_IMPORT_ALL, OnConfigImportAll)
+ON_COMMAND(ID_CONFIG_EXPORT_HOSTS, OnConfigExportHosts)
+ON_COMMAND(ID_CONFIG_IMPORT_HOSTS, OnConfigImportHosts)
+// --- end of import and export ---
+// Test menu and About.
+ON_COMMAND(ID_TEST_MIRROR, OnTestMirror)
+ON_COMMAND(ID_TEST_PING, OnTestPing)
+ON_COMMAND(ID_TEST_OPTIONS, OnTestOptions)
+ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
+// --- Driver instance control ---
+ON_COMMAND(ID_KOR_START, OnKorStart)
+ON_COMMAND(ID_KOR_STOP, OnKorStop)
+ON_COMMAND(ID_KOR_RESET, OnKorReset)
+// --- end of driver instance control ---
+// --- Profile creation and removal ---
+ON_COMMAND(ID_PROFILE_CREATE, OnProfileCreate)
+ON_COMMAND(ID_PROFILE_REMOVE, OnProfileRemove)
+// --- end of profile creation and removal ---
 END_COMMAND_MAP()
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCTW& cs)
@@ -56,8 +71,10 @@ int CMainFrame::OnCreate(LPCREATESTRUCTW lpCreateStruct)
         !m_wndStatusBar.SetIndicators(kIndicators, 2))
         return -1;
 
+    // Which process runs which instance, and which instances run.
+    RefreshInstanceProcesses();
     for (int slot = 0; slot < kProfileSlots; ++slot)
-        m_DriverState[slot] = IsInstanceRunning(slot + 1) ? 1 : 0;
+        m_DriverState[slot] = IsInstanceRunning(slot) ? 1 : 0;
 
     int iconPane = m_wndStatusBar.CommandToIndex(ID_INDICATOR_DRIVER);
     m_wndStatusBar.SetPaneInfo(iconPane, ID_INDICATOR_DRIVER, SBPS_NOBORDERS | SBPS_OWNERDRAW,
@@ -142,3 +159,131 @@ void CMainFrame::OnUpdateTestMirror(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(CurrentDriverState() == 0 && g_nCurrentProfile >= 0);
 }
+
+// --- Test menu and About ---------------------------------------------------------------------
+
+void CMainFrame::OnTestMirror()
+{
+    CMirror dialog(this);
+    dialog.DoModal();
+}
+
+void CMainFrame::OnTestPing()
+{
+    CPingDialog dialog(this);
+    dialog.DoModal();
+}
+
+void CMainFrame::OnTestOptions()
+{
+    // No parent of its own: the sheet is owned by the main window, which waits for it.
+    COptionsSheet sheet(AfxLoadString(IDS_OPTIONS_CAPTION).c_str(), nullptr, 0);
+    sheet.DoModal();
+}
+
+void CMainFrame::OnAppAbout()
+{
+    CAboutBox about(this);
+    about.DoModal();
+}
+// --- Driver instance control ---
+
+namespace
+{
+const DWORD kAfterStartMs = 100;   // lets the service process open its port before the refresh
+const DWORD kResetPauseMs = 3000;  // between the stop and the new start of a reset
+
+bool HasCurrentProfile()
+{
+    return g_nCurrentProfile >= 0 && g_nCurrentProfile < kProfileSlots;
+}
+} // namespace
+
+void CMainFrame::OnKorStart()
+{
+    RefreshInstanceProcesses();
+    if (!HasCurrentProfile() || m_DriverState[g_nCurrentProfile] != 0)
+        return;
+    // The state becomes 1 when the new monitor reports that it has started.
+    StartInstance(g_nCurrentProfile);
+    ::Sleep(kAfterStartMs);
+    RefreshInstanceProcesses();
+}
+
+void CMainFrame::OnKorStop()
+{
+    RefreshInstanceProcesses();
+    if (!HasCurrentProfile() || m_DriverState[g_nCurrentProfile] != 1)
+        return;
+    if (StopUnlessInUse(g_nCurrentProfile) == kStopDone)
+        m_DriverState[g_nCurrentProfile] = 0;
+    UpdateStateIcon();
+}
+
+void CMainFrame::OnKorReset()
+{
+    RefreshInstanceProcesses();
+    if (!HasCurrentProfile() || m_DriverState[g_nCurrentProfile] != 1)
+        return;
+    int index = g_nCurrentProfile;
+    if (StopUnlessInUse(index) != kStopDone) {
+        UpdateStateIcon(); // in use: not restarted
+        return;
+    }
+    m_DriverState[index] = 0;
+    UpdateStateIcon();
+    ::Sleep(kResetPauseMs);
+    StartInstance(index);
+    ::Sleep(kAfterStartMs);
+    RefreshInstanceProcesses();
+}
+
+// --- end of driver instance control ---
+
+// --- Profile creation and removal ---
+
+namespace
+{
+// Command 111 to the editor view: the profiles changed, reload the list.
+void PostReloadProfiles(CFrameWnd* pFrame)
+{
+    if (CView* pView = pFrame->GetActiveView())
+        pView->PostMessage(WM_COMMAND, ID_RELOAD_PROFILES, 0);
+}
+} // namespace
+
+void CMainFrame::OnProfileCreate()
+{
+    if (!KeepEditsBeforeProfileChange())
+        return;
+    CCreateDeviceDialog dlg(this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    // The dialog has declared the profile already; the frame declares it once more.
+    RunCvConfig(("+" + dlg.m_strProfileName).c_str());
+    PostReloadProfiles(this);
+}
+
+void CMainFrame::OnProfileRemove()
+{
+    if (!KeepEditsBeforeProfileChange())
+        return;
+    CRemoveDeviceDialog dlg(this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    // Nothing was removed when the driver was in use: nothing to withdraw.
+    if (!dlg.m_strRemovedName.empty())
+        RunCvConfig(("-" + dlg.m_strRemovedName).c_str());
+    UpdateStateIcon(); // the current profile may have changed
+    PostReloadProfiles(this);
+}
+
+// --- end of profile creation and removal ---
+
+// --- unsaved edits before a profile is created or removed ---
+bool CMainFrame::KeepEditsBeforeProfileChange()
+{
+    auto* pEditor = dynamic_cast<CProperties*>(GetActiveView());
+    return !pEditor || pEditor->SaveEditsBeforeLeaving();
+}
+// --- end of unsaved edits before a profile is created or removed ---

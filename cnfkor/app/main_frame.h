@@ -38,12 +38,39 @@ protected:
     void OnUpdateKorReset(CCmdUI* pCmdUI);
     void OnUpdateTestMirror(CCmdUI* pCmdUI);
 
+    // --- Import and export of the configuration (cnfkor/editor/import_export.cpp) ---
+    void OnConfigExportAll();   // 3003
+    void OnConfigImportAll();   // 3002
+    void OnConfigExportHosts(); // 3019
+    void OnConfigImportHosts(); // 3018
+    // After an import: the document reloads every profile, the view its profile list.
+    void ReloadAfterImport();
+    // --- end of import and export ---
+    // Test menu and About (the ping test, the options and About are always enabled).
+    void OnTestMirror();
+    void OnTestPing();
+    void OnTestOptions();
+    void OnAppAbout();
+
     DECLARE_COMMAND_MAP()
+
+    // --- Driver instance control: Start, Stop and Reset of the current profile's instance ---
+    void OnKorStart();
+    void OnKorStop();
+    void OnKorReset();
+    // --- end of driver instance control ---
+
+    // --- Profile creation and removal: the dialogs, the companion program, the view's reload ---
+    void OnProfileCreate();
+    void OnProfileRemove();
+    // --- end of profile creation and removal ---
+    // --- unsaved edits before a profile is created or removed ---
+    // The list reload after a creation or removal shows the profile as stored: unsaved edits
+    // of the current profile are offered for saving first. False: the command does nothing.
+    bool KeepEditsBeforeProfileChange();
+    // --- end of unsaved edits before a profile is created or removed ---
 
 private:
     // The driver-state notification of instance n (1..9; others are ignored).
     void OnDriverStateNotify(int nInstance, bool bRunning);
 };
-
-// Whether the shared state block of driver instance n (1..9) exists, i.e. the instance runs.
-bool IsInstanceRunning(int nInstance);

@@ -45,42 +45,6 @@ bool ReadTextValue(HKEY key, LPCSTR entry, std::string& text, DWORD* type)
     return true;
 }
 
-// The store seen by the profile algorithms, through the routines of the registry class.
-class RegistryValueStore : public CKorValueStore
-{
-public:
-    explicit RegistryValueStore(CKorRegistry& registry) : m_registry(registry) {}
-
-    bool ReadDword(const char* section, const char* entry, std::uint32_t& value) override
-    {
-        DWORD read = 0;
-        if (!m_registry.QueryDword(section, entry, read))
-            return false;
-        value = read;
-        return true;
-    }
-    bool ReadText(const char* section, const char* entry, std::string& text) override
-    {
-        return m_registry.QueryString(section, entry, text) != FALSE;
-    }
-    std::uint32_t ReadIntOrDefault(const char* section, const char* entry,
-                                   std::uint32_t def) override
-    {
-        return m_registry.GetProfileInt(section, entry, static_cast<int>(def));
-    }
-    bool WriteDword(const char* section, const char* entry, std::uint32_t value) override
-    {
-        return m_registry.WriteProfileInt(section, entry, static_cast<int>(value)) != FALSE;
-    }
-    bool WriteText(const char* section, const char* entry, const char* value) override
-    {
-        return m_registry.WriteProfileString(section, entry, value) != FALSE;
-    }
-
-private:
-    CKorRegistry& m_registry;
-};
-
 // Creates (create) or opens `name` below `parent` with the application key access.
 HKEY OpenChild(HKEY parent, LPCSTR name, bool create)
 {
@@ -102,6 +66,103 @@ bool ProfileKeyNames(int index, char (&localhost)[kRegNameSize], char (&connecti
            FormatProfileKeyName(localhost, kRegNameSize, kLocalhostKeyPrefix, index + 1) &&
            FormatProfileKeyName(connections, kRegNameSize, kConnectionsKeyPrefix, index + 1);
 }
+
+// The store seen by the profile algorithms. Each routine of the class uses one of these
+// for its whole run: the application key and each section are opened once, on first use,
+// and closed when the routine ends. A key is opened with creation exactly where the
+// per-value routine would create it (reads of numbers never create anything), so the keys
+// that exist afterwards, the values written and every result stay as they are when each
+// value walks the key chain anew.
+class RegistryValueStore : public CKorValueStore
+{
+public:
+    explicit RegistryValueStore(CKorRegistry& registry) : m_registry(registry) {}
+    RegistryValueStore(const RegistryValueStore&) = delete;
+    RegistryValueStore& operator=(const RegistryValueStore&) = delete;
+    ~RegistryValueStore() override
+    {
+        for (auto& section : m_sections)
+            RegCloseKey(section.second);
+        if (m_app != nullptr)
+            RegCloseKey(m_app);
+    }
+
+    bool ReadDword(const char* section, const char* entry, std::uint32_t& value) override
+    {
+        HKEY key = Section(section, false);
+        DWORD read = 0;
+        if (key == nullptr || !ReadDwordValue(key, entry, read))
+            return false;
+        value = read;
+        return true;
+    }
+    bool ReadText(const char* section, const char* entry, std::string& text) override
+    {
+        HKEY key = Section(section, true);
+        std::string read;
+        if (key == nullptr || !ReadTextValue(key, entry, read, nullptr))
+            return false;
+        text.swap(read);
+        return true;
+    }
+    std::uint32_t ReadIntOrDefault(const char* section, const char* entry,
+                                   std::uint32_t def) override
+    {
+        HKEY key = Section(section, true);
+        DWORD value = 0;
+        return key != nullptr && ReadDwordValue(key, entry, value) ? value : def;
+    }
+    bool WriteDword(const char* section, const char* entry, std::uint32_t value) override
+    {
+        HKEY key = Section(section, true);
+        DWORD data = value;
+        return key != nullptr && RegSetValueExA(key, entry, 0, REG_DWORD,
+                                                reinterpret_cast<const BYTE*>(&data),
+                                                sizeof data) == ERROR_SUCCESS;
+    }
+    bool WriteText(const char* section, const char* entry, const char* value) override
+    {
+        HKEY key = Section(section, true);
+        if (key == nullptr)
+            return false;
+        if (value == nullptr)
+            return RegDeleteValueA(key, entry) == ERROR_SUCCESS;
+        std::size_t length = std::strlen(value);
+        return length < 0xFFFFFFFFu &&
+               RegSetValueExA(key, entry, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                              static_cast<DWORD>(length + 1)) == ERROR_SUCCESS;
+    }
+
+private:
+    // The application key; a key opened without creation serves later creating calls too
+    // (it exists). A failed open is not remembered: a later creating call creates the chain.
+    HKEY App(bool create)
+    {
+        if (m_app == nullptr)
+            m_app = m_registry.OpenAppKeyChain(create);
+        return m_app;
+    }
+    HKEY Section(const char* section, bool create)
+    {
+        if (section == nullptr)
+            return nullptr;
+        for (auto& known : m_sections) {
+            if (known.first == section)
+                return known.second;
+        }
+        HKEY app = App(create);
+        if (app == nullptr)
+            return nullptr;
+        HKEY key = OpenChild(app, section, create);
+        if (key != nullptr)
+            m_sections.emplace_back(section, key);
+        return key;
+    }
+
+    CKorRegistry& m_registry;
+    HKEY m_app = nullptr;
+    std::vector<std::pair<std::string, HKEY>> m_sections;
+};
 
 } // namespace
 

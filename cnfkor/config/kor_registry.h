@@ -103,8 +103,11 @@ public:
     // exactly 4 bytes, or the instance ports would not be TCP ports.
     int ReadBasePort();
 
-private:
+    // Opens "Software" and below it <company> and <appTitle>, creating the last two when
+    // `create` is set. Returns the application key or null; the caller closes it.
     HKEY OpenAppKeyChain(bool create);
+
+private:
 
     std::string m_company;
     std::string m_appTitle;

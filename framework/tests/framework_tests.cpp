@@ -360,6 +360,52 @@ TEST_F(FrameworkTest, ModelessDialogIsCreatedFilledAndDestroyedByCancel)
     EXPECT_EQ(nullptr, CWnd::FromHandlePermanent(hWnd));
 }
 
+// Counts the WM_SETTEXT an edit control receives, then passes it on.
+namespace
+{
+WNDPROC g_oldEditProc = nullptr;
+int g_nSetTexts = 0;
+LRESULT CALLBACK CountingEditProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_SETTEXT)
+        ++g_nSetTexts;
+    return ::CallWindowProcW(g_oldEditProc, hWnd, msg, wParam, lParam);
+}
+} // namespace
+
+TEST_F(FrameworkTest, DataExchangeWritesAControlOnlyWhenItsTextChanges)
+{
+    CRangeDialog dialog;
+    dialog.m_nNumber = 5;
+    ASSERT_TRUE(dialog.Create(m_pFrame));
+    HWND number = ::GetDlgItem(dialog.m_hWnd, kNumberEdit);
+    HWND name = ::GetDlgItem(dialog.m_hWnd, kNameEdit);
+    g_oldEditProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
+        number, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CountingEditProc)));
+    g_nSetTexts = 0;
+
+    dialog.UpdateData(FALSE); // same values: nothing is written, nothing repaints
+    dialog.UpdateData(FALSE);
+    EXPECT_EQ(0, g_nSetTexts);
+
+    dialog.m_nNumber = 6;
+    dialog.m_strName = L"changed";
+    dialog.UpdateData(FALSE);
+    EXPECT_EQ(1, g_nSetTexts);
+    EXPECT_EQ(L"6", TextOf(number));
+    EXPECT_EQ(L"changed", TextOf(name));
+
+    // A control the user changed is written back to the member's value.
+    ::SetWindowTextW(number, L"9");
+    g_nSetTexts = 0;
+    dialog.UpdateData(FALSE);
+    EXPECT_EQ(1, g_nSetTexts);
+    EXPECT_EQ(L"6", TextOf(number));
+
+    ::SetWindowLongPtrW(number, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_oldEditProc));
+    dialog.DestroyWindow();
+}
+
 class CCountingPage : public CPropertyPage
 {
 public:

@@ -1,5 +1,7 @@
 #include "kordrv/core/kordrv_format.h"
 
+#include "shared/decimal_text.h"
+
 namespace kordrv
 {
 
@@ -85,14 +87,7 @@ void TextWriter::Repeat(char c, std::size_t count)
 
 void TextWriter::Unsigned(std::uint32_t value)
 {
-    char digits[10];
-    std::size_t count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    while (count > 0)
-        Char(digits[--count]);
+    WriteDecimal(value, [this](char c) { Char(c); });
 }
 
 void TextWriter::DottedIp(const std::uint8_t ip[4])

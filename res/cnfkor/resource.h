@@ -19,6 +19,20 @@
 #define IDS_INSTALL_NOTICE 57675
 #define IDS_NO_PROFILE 57678
 
+// --- Import and export of the configuration ---
+#define IDS_IMPORT_ERASES 57692          // confirmation of Import remote hosts
+#define IDS_HIVE_NOT_WHOLE 2240          // Import all of a profile's remote hosts
+#define IDS_HIVE_NOT_HOSTS 2241          // Import remote hosts of a whole configuration
+#define IDS_HIVE_EMPTY 2242              // an empty file
+#define IDS_HIVE_CUT_SHORT 2243          // an export cut short
+#define IDS_HIVE_NOT_AN_EXPORT 2244      // any other file
+#define IDS_VERSION_NOT_KEPT 2245        // CurrentVersion could not be set aside
+#define IDS_NOTHING_TO_EXPORT 2246       // the key to export is not stored
+#define IDS_NOTHING_TO_IMPORT_INTO 2247  // the key to import into is not stored
+#define IDS_HIVE_ASIDE_KEPT 2248         // the old content could not be put back
+#define IDS_RESULT_CODE 2249             // a result code the platform has no text for
+// --- end of import and export ---
+
 // Menu commands (their prompts are the strings of the same ids).
 #define ID_TEST_MIRROR 3000
 #define ID_TEST_PING 3001
@@ -85,3 +99,97 @@
 #define IDC_HOST_AUTO 1037
 #define IDC_PROFILE_BIND 1049
 #define IDC_PROFILE_SAVE 3006
+
+// --- About box, test dialogs and test options -----------------------------------------------
+// Dialog templates.
+#define IDD_ABOUTBOX 100
+#define IDD_PING 101
+#define IDD_MIRROR_OPTIONS 102
+#define IDD_PING_OPTIONS 103
+#define IDD_MIRROR 105
+
+// Bitmaps of the test animation, in the order they are shown (drawn by make_bitmaps.py).
+#define IDB_TEST_ANIM_0 4018
+#define IDB_TEST_ANIM_1 4020
+#define IDB_TEST_ANIM_2 4021
+#define IDB_TEST_ANIM_3 4022
+#define IDB_TEST_ANIM_4 4023
+
+// About box (dialog 100).
+#define IDC_ABOUT_VERSION 1041
+#define IDC_ABOUT_WINDOWS 1042
+#define IDC_ABOUT_EXTENDED 1043
+#define IDC_ABOUT_SOCKETS 1044
+
+// Mirror test (dialog 105).
+#define IDC_MIRROR_STATION 1005
+#define IDC_MIRROR_REPLY 1019
+#define IDC_MIRROR_GATE 1037
+#define IDC_MIRROR_PICTURE 1039
+#define IDC_MIRROR_SUMMARY 1060
+#define ID_MIRROR_RUN 3005
+
+// Ping test (dialog 101).
+#define IDC_PING_STATION 1017
+#define IDC_PING_REPLY 1018
+#define IDC_PING_PICTURE 1038
+#define IDC_PING_SUMMARY 1061
+#define ID_PING_RUN 3007
+
+// Commands a test's worker posts to its dialog: the run ended, the run ended on a stop request.
+#define ID_TEST_RUN_ENDED 3011
+#define ID_TEST_RUN_STOPPED 3012
+
+// Mirror options page (dialog 102): edits and their up-down controls.
+#define IDC_MIRROR_OPT_COUNT 1020
+#define IDC_MIRROR_OPT_TIMEOUT 1021
+#define IDC_MIRROR_OPT_SIZE 1022
+#define IDC_MIRROR_OPT_COUNT_SPIN 1023
+#define IDC_MIRROR_OPT_SIZE_SPIN 1025
+#define IDC_MIRROR_OPT_TIMEOUT_SPIN 1027
+
+// Ping options page (dialog 103).
+#define IDC_PING_OPT_COUNT 1029
+#define IDC_PING_OPT_SIZE 1030
+#define IDC_PING_OPT_TIMEOUT 1031
+#define IDC_PING_OPT_COUNT_SPIN 1032
+#define IDC_PING_OPT_SIZE_SPIN 1033
+#define IDC_PING_OPT_TIMEOUT_SPIN 1034
+
+// Strings of the about box (the same in both languages).
+#define IDS_ABOUT_PRERELEASE 57679
+#define IDS_ABOUT_DEBUG 57681
+#define IDS_ABOUT_VERSION 57682
+#define IDS_ABOUT_SOCKETS 57683
+#define IDS_ABOUT_WINDOWS 57684
+#define IDS_ABOUT_EXTENDED 57685
+#define IDS_ABOUT_NONE 57686
+
+// The run summary below the reply lists: with answers, without answer, nothing sent.
+#define IDS_SUMMARY_ANSWERED 2040
+#define IDS_SUMMARY_NO_ANSWER 2041
+#define IDS_SUMMARY_NOTHING 2042
+
+// Messages of the remote-host editor.
+#define IDS_HOSTS_FULL 2000
+#define IDS_SELECT_TO_UPDATE 2001
+#define IDS_SELECT_TO_DELETE 2002
+#define IDS_DUPLICATE_HOST 2003
+#define IDS_BAD_STATION 2009
+#define IDS_BROADCAST_IP 57691
+
+// --- Driver instance control ---
+// Stop, Reset or profile removal while applications use the driver.
+#define IDS_DRIVER_IN_USE 57676
+// --- end of driver instance control ---
+
+// --- Profile creation, removal and binding ---
+#define IDD_CREATE_DEVICE 4068
+#define IDD_REMOVE_DEVICE 4069
+#define IDD_BIND 4070
+#define IDC_ADAPTER_LIST 1045        // adapters (4068, 4070), in the system's order
+#define IDC_REMOVE_PROFILE_LIST 1046 // existing profiles (4069)
+#define IDC_DEVICE_NAME 1047         // profile name, read-only (4068, 4070)
+#define IDS_NO_TCPIP_STACK 57687
+#define IDS_TCPIP_NOT_INSTALLED 57688
+// --- end of profile creation, removal and binding ---

@@ -27,7 +27,9 @@ int main(int argc, char** argv)
         std::wstring* value;
     } const flags[] = {{"--cnfkor=", &e2e::g_options.cnfkor},
                        {"--probe=", &e2e::g_options.probe},
-                       {"--screenshots=", &e2e::g_options.screenshots}};
+                       {"--screenshots=", &e2e::g_options.screenshots},
+                       {"--sim=", &e2e::g_options.sim},
+                       {"--kordrv=", &e2e::g_options.kordrv}};
     for (int i = 1; i < argc; ++i) {
         for (const auto& flag : flags) {
             size_t n = std::strlen(flag.name);

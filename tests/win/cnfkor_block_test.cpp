@@ -79,7 +79,8 @@ TEST(StopRequest, AcknowledgeNeedsTheServiceEvent)
     EXPECT_FALSE(SignalStopAck(7));
     DriverInstance drv;
     ASSERT_TRUE(drv.Start(7, kortest::kScenario));
-    EXPECT_TRUE(SignalStopAck(7));
+    // The stand-in makes its events just after its block.
+    EXPECT_TRUE(kortest::WaitUntil([] { return SignalStopAck(7); }, 5000));
 }
 
 TEST(ToolBlock, ListenerTableNamesTheInstanceProcess)

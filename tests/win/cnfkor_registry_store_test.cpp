@@ -4,25 +4,16 @@
 
 #include "cnfkor/config/kor_globals.h"
 #include "cnfkor/config/kor_model.h"
+#include "tests/unit/cnfkor_memory_store.h"
 
 #include <cstring>
 #include <string>
 
 using namespace korregtest;
+using kortest::Host;
 
 namespace
 {
-
-_ADDRESSASSOC Host(const char* id, int useDns, int dynamic, WORD velt, DWORD ip)
-{
-    _ADDRESSASSOC h{};
-    std::strncpy(h.Id, id, kHostIdMaxChars);
-    h.UseDNS = useDns;
-    h.Dynamic = dynamic;
-    h.Velt = velt;
-    h.Ip = ip;
-    return h;
-}
 
 // Writes an entry's values straight into the registry, as another program might have.
 void StoreEntry(const std::string& path, int i, const char* id, DWORD useDns, DWORD velt,

@@ -1,0 +1,196 @@
+#include "cnfkor/control/driver_control.h"
+
+#include "cnfkor/config/kor_registry.h"
+#include "framework/framework.h"
+#include "res/cnfkor/resource.h"
+#include "shared/drv_names.h"
+
+#include <shellapi.h>
+#include <tlhelp32.h>
+#include <wtsapi32.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+DWORD InstanceProcessTable[kDriverInstanceCount];
+
+namespace
+{
+const char kLauncherService[] = "ZA_Zazuvor";
+const char kServiceProcessName[] = "KorDrvSys.exe";
+const DWORD kStartControlBase = 131;
+
+// The store of the running tool, else one with the default names.
+int CurrentBasePort()
+{
+    if (CKorRegistry* pRegistry = dynamic_cast<CKorRegistry*>(AfxGetApp()))
+        return pRegistry->ReadBasePort();
+    CKorRegistry defaults;
+    return defaults.ReadBasePort();
+}
+
+HWND MessageOwner()
+{
+    CWnd* pMain = AfxGetMainWnd();
+    return pMain && ::IsWindow(pMain->m_hWnd) ? pMain->m_hWnd : nullptr;
+}
+
+// Ends a process by id with exit code 0: the remote-desktop call first and, where that fails
+// (it is a stub under Wine), TerminateProcess. Never this process itself.
+bool TerminateProcessById(DWORD pid)
+{
+    if (pid == 0 || pid == ::GetCurrentProcessId())
+        return false;
+    if (::WTSTerminateProcess(WTS_CURRENT_SERVER_HANDLE, pid, 0))
+        return true;
+    HANDLE hProcess = ::OpenProcess(PROCESS_TERMINATE, FALSE, pid);
+    if (!hProcess)
+        return false;
+    BOOL ok = ::TerminateProcess(hProcess, 0);
+    ::CloseHandle(hProcess);
+    return ok != FALSE;
+}
+
+void ReportTableFailure(FILE* out, DWORD error)
+{
+    if (!out)
+        return;
+    std::fputs("\tCall to GetTcpTable failed.\n", out);
+    char* text = nullptr;
+    DWORD n = ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                   FORMAT_MESSAGE_IGNORE_INSERTS,
+                               nullptr, error, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
+    if (n && text)
+        std::fprintf(out, "\tError: %s", text);
+    if (text)
+        ::LocalFree(text);
+    std::fflush(out);
+}
+} // namespace
+
+void RefreshInstanceProcessesWith(int basePort, GetExtendedTcpTableFn getTable, FILE* out)
+{
+    for (DWORD& pid : InstanceProcessTable)
+        pid = 0;
+    if (!getTable)
+        return;
+    DWORD size = 0;
+    DWORD rc = getTable(nullptr, &size, TRUE, AF_INET, TCP_TABLE_OWNER_PID_LISTENER, 0);
+    std::vector<unsigned char> buffer(size >= sizeof(MIB_TCPTABLE_OWNER_PID)
+                                          ? size
+                                          : sizeof(MIB_TCPTABLE_OWNER_PID));
+    size = static_cast<DWORD>(buffer.size());
+    if (rc == ERROR_INSUFFICIENT_BUFFER || rc == NO_ERROR)
+        rc = getTable(buffer.data(), &size, TRUE, AF_INET, TCP_TABLE_OWNER_PID_LISTENER, 0);
+    if (rc != NO_ERROR) {
+        ReportTableFailure(out, rc);
+        return;
+    }
+    const auto* table = reinterpret_cast<const MIB_TCPTABLE_OWNER_PID*>(buffer.data());
+    // Never trust the count beyond the rows the buffer holds.
+    std::size_t fit = (buffer.size() - offsetof(MIB_TCPTABLE_OWNER_PID, table)) /
+                      sizeof(MIB_TCPROW_OWNER_PID);
+    std::size_t count = table->dwNumEntries < fit ? table->dwNumEntries : fit;
+    std::vector<LISTENER_ROW> rows(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        rows[i].localPort = table->table[i].dwLocalPort;
+        rows[i].owningPid = table->table[i].dwOwningPid;
+    }
+    std::uint32_t found[kDriverInstanceCount];
+    SelectInstanceProcesses(basePort, rows.data(), rows.size(), found);
+    for (int i = 0; i < kDriverInstanceCount; ++i)
+        InstanceProcessTable[i] = found[i];
+}
+
+void RefreshInstanceProcesses()
+{
+    RefreshInstanceProcessesWith(CurrentBasePort(), ::GetExtendedTcpTable, stdout);
+}
+
+void StartInstance(int index)
+{
+    if (index < 0 || index >= kDriverInstanceCount)
+        return;
+    SC_HANDLE hManager = ::OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
+    if (!hManager)
+        return;
+    SC_HANDLE hService = ::OpenServiceA(hManager, kLauncherService, SERVICE_USER_DEFINED_CONTROL);
+    if (!hService) {
+        ::CloseServiceHandle(hManager);
+        return;
+    }
+    SERVICE_STATUS status = {};
+    if (!::ControlService(hService, kStartControlBase + static_cast<DWORD>(index), &status)) {
+        DWORD error = ::GetLastError();
+        std::string text = FormatStartRefusal(index + 1, error);
+        ::MessageBoxA(MessageOwner(), text.c_str(), "CNFKOR", MB_OK);
+    }
+    ::CloseServiceHandle(hService);
+    ::CloseServiceHandle(hManager);
+}
+
+void StopInstance(int index)
+{
+    char title[kDrvNameBufferSize];
+    if (!FormatMonitorTitle(title, sizeof(title), index + 1))
+        return;
+    HWND hMonitor = ::FindWindowA(nullptr, title);
+    if (!hMonitor)
+        return; // no monitor: nothing is terminated
+    DWORD monitorPid = 0;
+    ::GetWindowThreadProcessId(hMonitor, &monitorPid);
+    if (!SignalStopRequest(monitorPid) && !TerminateProcessById(monitorPid))
+        return;
+
+    DWORD servicePid = InstanceProcessTable[index];
+    if (servicePid == 0)
+        return; // no process known to listen for this instance
+    HANDLE hSnapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (hSnapshot == INVALID_HANDLE_VALUE)
+        return;
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = ::Process32First(hSnapshot, &entry); more;
+         more = ::Process32Next(hSnapshot, &entry)) {
+        entry.szExeFile[sizeof(entry.szExeFile) - 1] = '\0';
+        if (entry.th32ProcessID != servicePid ||
+            std::strstr(entry.szExeFile, kServiceProcessName) == nullptr)
+            continue;
+        if (TerminateProcessById(entry.th32ProcessID))
+            break;
+    }
+    ::CloseHandle(hSnapshot);
+}
+
+int StopUnlessInUse(int index)
+{
+    if (index < 0 || index >= kDriverInstanceCount)
+        return kStopDone;
+    std::uint16_t handlesOpened = 0;
+    if (ReadInstanceHandlesOpened(index, &handlesOpened) != 1)
+        return kStopDone; // no block, or not mappable: nothing to guard
+    if (handlesOpened != 0) {
+        CWinApp* pApp = AfxGetApp();
+        std::wstring caption = pApp ? pApp->m_strAppName : std::wstring(L"CNFKOR");
+        std::wstring text = AfxLoadString(IDS_DRIVER_IN_USE);
+        ::MessageBoxW(MessageOwner(), text.c_str(), caption.c_str(), MB_OK);
+        return kStopInUse;
+    }
+    StopInstance(index);
+    return kStopDone;
+}
+
+bool RunCvConfig(const char* arguments)
+{
+    SHELLEXECUTEINFOA info = {};
+    info.cbSize = sizeof(info);
+    // No system box when the program is missing: the caller goes on either way.
+    info.fMask = SEE_MASK_FLAG_NO_UI;
+    info.hwnd = MessageOwner();
+    info.lpVerb = "runas";
+    info.lpFile = "cv_config.exe";
+    info.lpParameters = arguments;
+    info.nShow = SW_HIDE;
+    return ::ShellExecuteExA(&info) != FALSE;
+}

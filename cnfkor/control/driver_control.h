@@ -1,0 +1,57 @@
+// Driver instance control: which process runs which instance, start through the launcher
+// service, stop through the monitor and the service process, the in-use guard, and the
+// elevated run of the companion program. Runs on the user-interface thread (the sleeps of the
+// commands block it).
+//
+// `index` is always the profile slot 0..8 (instance index + 1). IsInstanceRunning(index), the
+// test of an instance's shared block, is the tool-side one of shared/drv_block_win.h.
+#pragma once
+
+#include <winsock2.h> // before <windows.h>
+#include <windows.h>
+#include <iphlpapi.h>
+
+#include <cstdint>
+#include <cstdio>
+
+#include "cnfkor/control/instance_ports.h"
+#include "shared/drv_block_win.h"
+
+// Process id of the process listening on each instance's port (instance 1..9), 0 when none.
+// Rebuilt by every RefreshInstanceProcesses.
+extern DWORD InstanceProcessTable[kDriverInstanceCount];
+
+// The system's listener-table call (GetExtendedTcpTable), replaceable for tests.
+typedef DWORD(WINAPI* GetExtendedTcpTableFn)(PVOID, PDWORD, BOOL, ULONG, TCP_TABLE_CLASS, ULONG);
+
+// Reads the base port anew (the driver family's FirstPort, the tool's own registry view) and
+// rebuilds InstanceProcessTable from the IPv4 listener table. When the table cannot be read
+// it writes "\tCall to GetTcpTable failed.\n" (and "\tError: %s" with the system's text) to
+// standard output and leaves every record 0.
+void RefreshInstanceProcesses();
+// The same with a given base port, table call and output (tests).
+void RefreshInstanceProcessesWith(int basePort, GetExtendedTcpTableFn getTable, FILE* out);
+
+// Sends control code 131 + index to the service "ZA_Zazuvor". Silent when the service manager
+// or the service cannot be opened; a refused control shows "cannot start KOR0%x error %lx"
+// captioned "CNFKOR".
+void StartInstance(int index);
+
+// Stops the instance: the stop request to its monitor (found by its window title), else the
+// monitor's termination, then the termination of the "KorDrvSys.exe" process that
+// InstanceProcessTable holds for the instance and of no other. No monitor window: nothing is
+// terminated.
+void StopInstance(int index);
+
+// What StopUnlessInUse answers.
+constexpr int kStopDone = 0;  // stopped, or nothing to stop
+constexpr int kStopInUse = 2; // applications use the driver: message 57676 shown, nothing stopped
+
+// Reads `handles_opened` from the instance's block; non-zero shows message 57676 and answers
+// kStopInUse, otherwise StopInstance and kStopDone. A missing or unmappable block answers
+// kStopDone without stopping.
+int StopUnlessInUse(int index);
+
+// Runs "cv_config.exe" (the shell's search) with verb "runas", these arguments and a hidden
+// window, without waiting. True when the shell started it.
+bool RunCvConfig(const char* arguments);

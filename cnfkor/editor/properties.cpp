@@ -1,0 +1,648 @@
+#include "cnfkor/editor/properties.h"
+
+#include "cnfkor/app/main_frame.h"
+#include "cnfkor/config/kor_document.h"
+#include "cnfkor/config/kor_globals.h"
+#include "cnfkor/config/kor_registry.h"
+#include "cnfkor/control/driver_control.h"
+#include "cnfkor/profiles/profile_dialogs.h"
+#include "res/cnfkor/resource.h"
+
+#include <string>
+
+IMPLEMENT_DYNCREATE(CProperties)
+
+namespace
+{
+// The controls of the entry fields, by field.
+int ControlOf(EditorField field)
+{
+    switch (field) {
+    case EditorField::HostName: return IDC_HOST_NAME;
+    case EditorField::HostNet: return IDC_HOST_NET;
+    case EditorField::HostSep: return IDC_HOST_SEP;
+    case EditorField::IpSep1: return IDC_IP_SEP1;
+    case EditorField::IpSep2: return IDC_IP_SEP2;
+    case EditorField::IpSep3: return IDC_IP_SEP3;
+    case EditorField::Dns: return IDC_HOST_DNS;
+    case EditorField::LocalSep: return IDC_LOCAL_SEP;
+    case EditorField::LocalNet: return IDC_LOCAL_NET;
+    case EditorField::LocalStation: return IDC_LOCAL_STA;
+    case EditorField::AutoDetect: return IDC_HOST_AUTO;
+    case EditorField::Ip1: return IDC_HOST_IP1;
+    case EditorField::Ip2: return IDC_HOST_IP2;
+    case EditorField::Ip3: return IDC_HOST_IP3;
+    case EditorField::Ip4: return IDC_HOST_IP4;
+    case EditorField::StationText: return IDC_HOST_STA;
+    }
+    return 0;
+}
+
+const int kOctetIds[4] = {IDC_HOST_IP1, IDC_HOST_IP2, IDC_HOST_IP3, IDC_HOST_IP4};
+const int kSeparatorIds[5] = {IDC_HOST_SEP, IDC_IP_SEP1, IDC_IP_SEP2, IDC_IP_SEP3, IDC_LOCAL_SEP};
+// The controls shown in the fixed-pitch font.
+const int kFixedFontIds[] = {IDC_HOST_LIST, IDC_HOST_NAME, IDC_HOST_NET, IDC_HOST_STA,
+                             IDC_LOCAL_NET, IDC_LOCAL_STA, IDC_HOST_IP1, IDC_HOST_IP2,
+                             IDC_HOST_IP3,  IDC_HOST_IP4,  IDC_HOST_SEP, IDC_IP_SEP1,
+                             IDC_IP_SEP2,   IDC_IP_SEP3,   IDC_LOCAL_SEP};
+
+// Host names and list lines are kept in the system's ANSI code page, as the registry holds them.
+std::string ToAnsi(const std::wstring& text)
+{
+    if (text.empty())
+        return std::string();
+    int size = ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()),
+                                     nullptr, 0, nullptr, nullptr);
+    if (size <= 0)
+        return std::string();
+    std::string out(static_cast<size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), &out[0], size,
+                          nullptr, nullptr);
+    return out;
+}
+
+std::wstring FromAnsi(const std::string& text)
+{
+    if (text.empty())
+        return std::wstring();
+    int size = ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()),
+                                     nullptr, 0);
+    if (size <= 0)
+        return std::wstring();
+    std::wstring out(static_cast<size_t>(size), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), &out[0], size);
+    return out;
+}
+
+std::wstring ControlText(HWND hCtrl)
+{
+    int length = ::GetWindowTextLengthW(hCtrl);
+    std::wstring text(static_cast<size_t>(length > 0 ? length : 0) + 1, L'\0');
+    int got = ::GetWindowTextW(hCtrl, &text[0], length + 1);
+    text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    return text;
+}
+
+CKorRegistry* Registry()
+{
+    return dynamic_cast<CKorRegistry*>(AfxGetApp());
+}
+} // namespace
+
+CProperties::CProperties() : CFormView(IDD_PROPERTIES) {}
+
+CProperties::~CProperties()
+{
+    if (m_hFont)
+        ::DeleteObject(m_hFont);
+}
+
+BEGIN_COMMAND_MAP(CProperties, CFormView)
+ON_COMMAND(ID_RELOAD_PROFILES, OnReloadProfiles)
+ON_CONTROL(CBN_SELCHANGE, IDC_PROFILE_LIST, OnProfileSelChange)
+ON_BN_CLICKED(IDC_PROFILE_BIND, OnBind)
+ON_BN_CLICKED(IDC_HOST_DNS, OnDnsClicked)
+ON_BN_CLICKED(IDC_HOST_AUTO, OnAutoDetectClicked)
+ON_CONTROL(EN_KILLFOCUS, IDC_HOST_NET, OnAddressKillFocus)
+ON_CONTROL(EN_KILLFOCUS, IDC_HOST_STA, OnAddressKillFocus)
+ON_CONTROL(EN_KILLFOCUS, IDC_HOST_IP1, OnAddressKillFocus)
+ON_CONTROL(EN_KILLFOCUS, IDC_HOST_IP2, OnAddressKillFocus)
+ON_CONTROL(EN_KILLFOCUS, IDC_HOST_IP3, OnAddressKillFocus)
+ON_CONTROL(EN_KILLFOCUS, IDC_HOST_IP4, OnAddressKillFocus)
+ON_CONTROL(EN_KILLFOCUS, IDC_LOCAL_NET, OnAddressKillFocus)
+ON_CONTROL(EN_KILLFOCUS, IDC_LOCAL_STA, OnAddressKillFocus)
+ON_CONTROL(EN_CHANGE, IDC_LOCAL_NET, OnLocalAddressChange)
+ON_CONTROL(EN_CHANGE, IDC_LOCAL_STA, OnLocalAddressChange)
+ON_CONTROL(LBN_SELCHANGE, IDC_HOST_LIST, OnHostSelChange)
+ON_BN_CLICKED(IDC_HOST_ADD, OnAdd)
+ON_BN_CLICKED(IDC_HOST_UPDATE, OnUpdate)
+ON_BN_CLICKED(IDC_HOST_DELETE, OnDelete)
+ON_BN_CLICKED(IDC_HOST_DELETE_ALL, OnDeleteAll)
+ON_BN_CLICKED(IDC_PROFILE_SAVE, OnSave)
+END_COMMAND_MAP()
+
+CKorDocument* CProperties::GetDocument() const
+{
+    return static_cast<CKorDocument*>(m_pDocument);
+}
+
+bool CProperties::HasCurrentProfile() const
+{
+    return GetDocument() && g_nCurrentProfile >= 0 && g_nCurrentProfile < kProfileSlots;
+}
+
+CAddressAssocArray* CProperties::CurrentTable() const
+{
+    return HasCurrentProfile() ? &GetDocument()->m_Connections[g_nCurrentProfile] : nullptr;
+}
+
+// --- first showing and the profile list --------------------------------------------------
+
+void CProperties::OnInitialUpdate()
+{
+    CFormView::OnInitialUpdate();
+    g_pDocument = GetDocument();
+
+    // A frame too small for the form first gets the whole screen, then exactly the form.
+    if (CFrameWnd* pFrame = GetParentFrame()) {
+        RECT client;
+        pFrame->GetClientRect(&client);
+        SIZE form = GetTemplateSize();
+        if (client.right - client.left < form.cx || client.bottom - client.top < form.cy) {
+            RECT screen = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+            pFrame->MoveWindow(screen);
+        }
+        pFrame->RecalcLayout();
+        ResizeParentToFit(FALSE);
+    }
+
+    // 8-point Fixedsys for the list and the address fields, so that the columns line up.
+    HDC hdc = ::GetDC(m_hWnd);
+    int height = -::MulDiv(8, ::GetDeviceCaps(hdc, LOGPIXELSY), 72);
+    ::ReleaseDC(m_hWnd, hdc);
+    m_hFont = ::CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                            FIXED_PITCH | FF_MODERN, L"Fixedsys");
+    if (m_hFont) {
+        for (int id : kFixedFontIds)
+            ::SendMessageW(GetDlgItem(id), WM_SETFONT, reinterpret_cast<WPARAM>(m_hFont), FALSE);
+    }
+    for (int id : kSeparatorIds)
+        ::EnableWindow(GetDlgItem(id), FALSE);
+
+    LoadProfileList();
+}
+
+void CProperties::OnReloadProfiles()
+{
+    LoadProfileList();
+}
+
+void CProperties::LoadProfileList()
+{
+    CKorDocument* pDoc = GetDocument();
+    if (!pDoc)
+        return;
+    if (g_nCurrentProfile == -1) {
+        if (AfxMessageBox(IDS_NO_PROFILE, MB_OKCANCEL) != IDOK || !CreateFirstProfile()) {
+            // Nothing to edit without a profile: the tool closes.
+            ::SendMessageW(GetDlgItem(IDC_PROFILE_LIST), CB_RESETCONTENT, 0, 0);
+            ShowCurrentProfile();
+            if (CWnd* pMain = AfxGetMainWnd())
+                pMain->PostMessage(WM_CLOSE);
+            return;
+        }
+    }
+
+    HWND hList = GetDlgItem(IDC_PROFILE_LIST);
+    ::SendMessageW(hList, CB_RESETCONTENT, 0, 0);
+    for (int slot = 0; slot < kProfileSlots; ++slot) {
+        if (!pDoc->m_bPresent[slot])
+            continue;
+        std::string name = FormatProfileName(slot + 1);
+        ::SendMessageW(hList, CB_ADDSTRING, 0,
+                       reinterpret_cast<LPARAM>(FromAnsi(name).c_str()));
+        DeclareProfile(name);
+    }
+    ::SendMessageW(hList, CB_SETCURSEL, 0, 0);
+    ShowCurrentProfile();
+}
+
+bool CProperties::CreateFirstProfile()
+{
+    CCreateDeviceDialog dlg(GetParentFrame());
+    return dlg.DoModal() == IDOK && HasCurrentProfile();
+}
+
+void CProperties::DeclareProfile(const std::string& name)
+{
+    RunCvConfig(("+" + name).c_str());
+}
+
+void CProperties::SelectCurrentProfileEntry()
+{
+    HWND hList = GetDlgItem(IDC_PROFILE_LIST);
+    if (!HasCurrentProfile()) {
+        ::SendMessageW(hList, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+        return;
+    }
+    std::wstring name = FromAnsi(FormatProfileName(g_nCurrentProfile + 1));
+    LRESULT item = ::SendMessageW(hList, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                  reinterpret_cast<LPARAM>(name.c_str()));
+    ::SendMessageW(hList, CB_SETCURSEL, item == CB_ERR ? static_cast<WPARAM>(-1)
+                                                       : static_cast<WPARAM>(item), 0);
+}
+
+void CProperties::ShowCurrentProfile()
+{
+    SelectCurrentProfileEntry();
+    HWND hHosts = GetDlgItem(IDC_HOST_LIST);
+    ::SendMessageW(hHosts, LB_RESETCONTENT, 0, 0);
+    if (CAddressAssocArray* pTable = CurrentTable()) {
+        for (int i = 0; i < pTable->GetSize(); ++i)
+            InsertHostLine((*pTable)[i]);
+        std::uint16_t local = GetDocument()->m_wLocalVelt[g_nCurrentProfile];
+        m_fields.localNet = static_cast<std::int16_t>(local & 0xFF);
+        m_fields.localStation = static_cast<std::int16_t>((local >> 8) & 0xFF);
+    } else {
+        m_fields.localNet = 0;
+        m_fields.localStation = 0;
+    }
+    m_nCommittedNet = m_fields.localNet;
+    m_nCommittedStation = m_fields.localStation;
+    MarkClean();
+    WriteFieldsToControls();
+}
+
+// --- data exchange -------------------------------------------------------------------------
+
+bool CProperties::ExchangeFromControls()
+{
+    if (m_bExchanging)
+        return false; // a prompt of the running exchange is up
+    EditorFormTexts texts;
+    auto text = [&](int id) { return ToAnsi(ControlText(GetDlgItem(id))); };
+    texts.hostName = text(IDC_HOST_NAME);
+    texts.hostNet = text(IDC_HOST_NET);
+    texts.hostSep = text(IDC_HOST_SEP);
+    texts.ipSep[0] = text(IDC_IP_SEP1);
+    texts.ipSep[1] = text(IDC_IP_SEP2);
+    texts.ipSep[2] = text(IDC_IP_SEP3);
+    texts.dns = ::IsDlgButtonChecked(m_hWnd, IDC_HOST_DNS) == BST_CHECKED;
+    texts.localSep = text(IDC_LOCAL_SEP);
+    texts.localNet = text(IDC_LOCAL_NET);
+    texts.localStation = text(IDC_LOCAL_STA);
+    texts.autoDetect = ::IsDlgButtonChecked(m_hWnd, IDC_HOST_AUTO) == BST_CHECKED;
+    for (int i = 0; i < 4; ++i)
+        texts.ip[i] = text(kOctetIds[i]);
+    texts.stationText = text(IDC_HOST_STA);
+
+    EditorCheck check = ReadEditorForm(texts, m_fields);
+    if (check.ok())
+        return true;
+
+    // One prompt at a time: the focus moves the prompt causes start no exchange of their own.
+    m_bExchanging = true;
+    CDataExchange dx(this, TRUE);
+    dx.PrepareCtrl(ControlOf(check.field));
+    switch (check.fault) {
+    case EditorFault::NotInteger:
+        dx.Fail(AFX_IDP_PARSE_INT);
+        break;
+    case EditorFault::OutOfRange:
+        dx.Fail(AFX_IDP_PARSE_INT_RANGE, std::to_wstring(check.low), std::to_wstring(check.high));
+        break;
+    case EditorFault::TooLong:
+        dx.Fail(AFX_IDP_PARSE_STRING_SIZE, std::to_wstring(check.low));
+        break;
+    case EditorFault::BadStation:
+        dx.Fail(IDS_BAD_STATION);
+        break;
+    case EditorFault::None:
+        break;
+    }
+    m_bExchanging = false;
+    return false;
+}
+
+void CProperties::WriteFieldsToControls(bool bHostFieldsOnly)
+{
+    EditorFormTexts texts = WriteEditorForm(m_fields);
+    m_bFilling = true;
+    auto set = [&](int id, const std::string& value) {
+        ::SetWindowTextW(GetDlgItem(id), FromAnsi(value).c_str());
+    };
+    set(IDC_HOST_NAME, texts.hostName);
+    set(IDC_HOST_NET, texts.hostNet);
+    set(IDC_HOST_STA, texts.stationText);
+    for (int i = 0; i < 4; ++i)
+        set(kOctetIds[i], texts.ip[i]);
+    ::CheckDlgButton(m_hWnd, IDC_HOST_DNS, texts.dns ? BST_CHECKED : BST_UNCHECKED);
+    ::CheckDlgButton(m_hWnd, IDC_HOST_AUTO, texts.autoDetect ? BST_CHECKED : BST_UNCHECKED);
+    if (!bHostFieldsOnly) {
+        set(IDC_HOST_SEP, texts.hostSep);
+        set(IDC_IP_SEP1, texts.ipSep[0]);
+        set(IDC_IP_SEP2, texts.ipSep[1]);
+        set(IDC_IP_SEP3, texts.ipSep[2]);
+        set(IDC_LOCAL_SEP, texts.localSep);
+        set(IDC_LOCAL_NET, texts.localNet);
+        set(IDC_LOCAL_STA, texts.localStation);
+    }
+    if (!m_bLimitsSet) {
+        // From the first writing on, the edits accept no more than their fields hold.
+        ::SendMessageW(GetDlgItem(IDC_HOST_NAME), EM_LIMITTEXT, kHostNameMaxChars, 0);
+        ::SendMessageW(GetDlgItem(IDC_HOST_STA), EM_LIMITTEXT, kStationTextMaxChars, 0);
+        for (int id : kSeparatorIds)
+            ::SendMessageW(GetDlgItem(id), EM_LIMITTEXT, kSeparatorMaxChars, 0);
+        m_bLimitsSet = true;
+    }
+    m_bFilling = false;
+    EnableOctets();
+}
+
+void CProperties::EnableOctets()
+{
+    for (int id : kOctetIds)
+        ::EnableWindow(GetDlgItem(id), m_fields.dns ? FALSE : TRUE);
+    for (int id : {IDC_IP_SEP1, IDC_IP_SEP2, IDC_IP_SEP3})
+        ::InvalidateRect(GetDlgItem(id), nullptr, TRUE);
+}
+
+// --- modified state ------------------------------------------------------------------------
+
+void CProperties::MarkModified()
+{
+    if (!HasCurrentProfile() || !m_bClean)
+        return;
+    ::EnableWindow(GetDlgItem(IDC_PROFILE_SAVE), TRUE);
+    m_bClean = false;
+    GetDocument()->SetModifiedFlag(TRUE);
+}
+
+void CProperties::MarkClean()
+{
+    ::EnableWindow(GetDlgItem(IDC_PROFILE_SAVE), FALSE);
+    m_bClean = true;
+    if (CKorDocument* pDoc = GetDocument())
+        pDoc->SetModifiedFlag(FALSE);
+}
+
+void CProperties::OnLocalAddressChange()
+{
+    if (m_bFilling || !HasCurrentProfile())
+        return;
+    MarkModified();
+    // The profile follows the typing while the address is valid, so that a save made before
+    // the focus leaves the field (the close prompt) writes what the fields show. The checks
+    // and their prompts come when the focus leaves.
+    std::int16_t net = m_fields.localNet, station = m_fields.localStation;
+    if (ReadLocalAddress(ToAnsi(ControlText(GetDlgItem(IDC_LOCAL_NET))),
+                         ToAnsi(ControlText(GetDlgItem(IDC_LOCAL_STA))), net, station)) {
+        m_fields.localNet = net;
+        m_fields.localStation = station;
+        CommitLocalAddress();
+    }
+}
+
+bool CProperties::CommitLocalAddress()
+{
+    if (!HasCurrentProfile())
+        return false;
+    if (m_fields.localNet == m_nCommittedNet && m_fields.localStation == m_nCommittedStation)
+        return false;
+    GetDocument()->m_wLocalVelt[g_nCurrentProfile] =
+        static_cast<std::uint16_t>((m_fields.localNet & 0xFF) | ((m_fields.localStation & 0xFF) << 8));
+    m_nCommittedNet = m_fields.localNet;
+    m_nCommittedStation = m_fields.localStation;
+    MarkModified();
+    return true;
+}
+
+void CProperties::OnAddressKillFocus()
+{
+    if (m_bExchanging || m_bFilling)
+        return;
+    if (ExchangeFromControls())
+        CommitLocalAddress();
+}
+
+// --- profile switch and binding ------------------------------------------------------------
+
+bool CProperties::SaveCurrentProfile()
+{
+    CKorRegistry* pRegistry = Registry();
+    bool saved = HasCurrentProfile() && pRegistry &&
+                 pRegistry->SaveProfile(*GetDocument(), g_nCurrentProfile);
+    AfxMessageBox(saved ? IDS_SAVE_DONE : IDS_SAVE_FAILED);
+    return saved;
+}
+
+void CProperties::OnProfileSelChange()
+{
+    CKorDocument* pDoc = GetDocument();
+    HWND hList = GetDlgItem(IDC_PROFILE_LIST);
+    LRESULT item = ::SendMessageW(hList, CB_GETCURSEL, 0, 0);
+    if (!pDoc || item == CB_ERR)
+        return;
+    wchar_t entry[32] = {};
+    if (::SendMessageW(hList, CB_GETLBTEXTLEN, static_cast<WPARAM>(item), 0) >= 31)
+        return;
+    ::SendMessageW(hList, CB_GETLBTEXT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(entry));
+    int number = 0;
+    if (!ParseProfileName(ToAnsi(entry), number) || number - 1 == g_nCurrentProfile)
+        return;
+
+    if (pDoc->IsModified() && HasCurrentProfile()) {
+        switch (AfxMessageBox(AFX_IDP_ASK_TO_SAVE, MB_YESNOCANCEL, AFX_IDP_SAVE_HELP_ID)) {
+        case IDCANCEL:
+            // The current profile stays: the list names it again, so Bind... acts on it.
+            SelectCurrentProfileEntry();
+            return;
+        case IDYES:
+            if (!SaveCurrentProfile()) {
+                // Not saved: leaving would lose the edits, so the profile stays, still modified.
+                SelectCurrentProfileEntry();
+                return;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
+    g_nCurrentProfile = number - 1;
+    CKorRegistry* pRegistry = Registry();
+    if (!pRegistry || !pRegistry->LoadProfile(*pDoc, g_nCurrentProfile))
+        ResetUnloadableProfile(*pDoc, g_nCurrentProfile);
+    ShowCurrentProfile();
+    if (auto* pFrame = dynamic_cast<CMainFrame*>(GetParentFrame()))
+        pFrame->UpdateStateIcon();
+}
+
+void CProperties::OnBind()
+{
+    HWND hList = GetDlgItem(IDC_PROFILE_LIST);
+    LRESULT item = ::SendMessageW(hList, CB_GETCURSEL, 0, 0);
+    wchar_t entry[32] = {};
+    if (item == CB_ERR || ::SendMessageW(hList, CB_GETLBTEXTLEN, static_cast<WPARAM>(item), 0) >= 31)
+        return;
+    ::SendMessageW(hList, CB_GETLBTEXT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(entry));
+    int number = 0;
+    if (!ParseProfileName(ToAnsi(entry), number))
+        return;
+    CBindDlg dlg(GetParentFrame());
+    dlg.m_nProfile = number;
+    dlg.DoModal();
+}
+
+bool CProperties::SaveEditsBeforeLeaving()
+{
+    CKorDocument* pDoc = GetDocument();
+    if (!pDoc || !pDoc->IsModified() || !HasCurrentProfile())
+        return true;
+    switch (AfxMessageBox(AFX_IDP_ASK_TO_SAVE, MB_YESNOCANCEL, AFX_IDP_SAVE_HELP_ID)) {
+    case IDCANCEL:
+        return false;
+    case IDYES:
+        if (!SaveCurrentProfile())
+            return false;
+        MarkClean();
+        return true;
+    default:
+        return true;
+    }
+}
+
+// --- entry fields and the host list --------------------------------------------------------
+
+void CProperties::OnDnsClicked()
+{
+    if (ExchangeFromControls())
+        EnableOctets();
+}
+
+void CProperties::OnAutoDetectClicked()
+{
+    ExchangeFromControls();
+}
+
+int CProperties::SelectedHost() const
+{
+    LRESULT sel = ::SendMessageW(GetDlgItem(IDC_HOST_LIST), LB_GETCURSEL, 0, 0);
+    return sel == LB_ERR ? -1 : static_cast<int>(sel);
+}
+
+void CProperties::InsertHostLine(const _ADDRESSASSOC& host, int nIndex)
+{
+    std::wstring line = FromAnsi(FormatHostLine(host));
+    ::SendMessageW(GetDlgItem(IDC_HOST_LIST), LB_INSERTSTRING, static_cast<WPARAM>(nIndex),
+                   reinterpret_cast<LPARAM>(line.c_str()));
+}
+
+void CProperties::SelectHost(int nIndex)
+{
+    CAddressAssocArray* pTable = CurrentTable();
+    if (!pTable || nIndex < 0 || nIndex >= pTable->GetSize())
+        return;
+    ::SendMessageW(GetDlgItem(IDC_HOST_LIST), LB_SETCURSEL, static_cast<WPARAM>(nIndex), 0);
+    LoadHostIntoFields((*pTable)[nIndex], m_fields);
+    WriteFieldsToControls(true);
+}
+
+void CProperties::OnHostSelChange()
+{
+    SelectHost(SelectedHost());
+}
+
+void CProperties::OnAdd()
+{
+    CAddressAssocArray* pTable = CurrentTable();
+    if (!pTable || !ExchangeFromControls())
+        return;
+    if (IsBroadcastEntry(m_fields)) {
+        AfxMessageBox(IDS_BROADCAST_IP);
+        return;
+    }
+    HWND hHosts = GetDlgItem(IDC_HOST_LIST);
+    if (::SendMessageW(hHosts, LB_GETCOUNT, 0, 0) >= kMaxRemoteHosts ||
+        pTable->GetSize() >= kMaxRemoteHosts) {
+        AfxMessageBox(IDS_HOSTS_FULL);
+        return;
+    }
+    bool clash = false;
+    _ADDRESSASSOC host = PrepareHostRecord(m_fields, *pTable, -1, &clash);
+    if (clash)
+        AfxMessageBox(IDS_DUPLICATE_HOST); // a warning: the host is added all the same
+    pTable->Add(host);
+    InsertHostLine(host);
+    MarkModified();
+}
+
+void CProperties::OnUpdate()
+{
+    CAddressAssocArray* pTable = CurrentTable();
+    if (!pTable || !ExchangeFromControls())
+        return;
+    if (IsBroadcastEntry(m_fields)) {
+        AfxMessageBox(IDS_BROADCAST_IP);
+        return;
+    }
+    int sel = SelectedHost();
+    if (sel < 0 || sel >= pTable->GetSize()) {
+        AfxMessageBox(IDS_SELECT_TO_UPDATE);
+        return;
+    }
+    bool clash = false;
+    _ADDRESSASSOC host = PrepareHostRecord(m_fields, *pTable, sel, &clash);
+    if (clash)
+        AfxMessageBox(IDS_DUPLICATE_HOST);
+    (*pTable)[sel] = host;
+    HWND hHosts = GetDlgItem(IDC_HOST_LIST);
+    ::SendMessageW(hHosts, LB_DELETESTRING, static_cast<WPARAM>(sel), 0);
+    InsertHostLine(host, sel);
+    ::SendMessageW(hHosts, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    MarkModified();
+}
+
+void CProperties::OnDelete()
+{
+    // No exchange: Delete uses none of the entry fields, so none of them can block it.
+    CAddressAssocArray* pTable = CurrentTable();
+    if (!pTable)
+        return;
+    int sel = SelectedHost();
+    if (sel < 0 || sel >= pTable->GetSize()) {
+        AfxMessageBox(IDS_SELECT_TO_DELETE);
+        return;
+    }
+    pTable->RemoveAt(sel);
+    ::SendMessageW(GetDlgItem(IDC_HOST_LIST), LB_DELETESTRING, static_cast<WPARAM>(sel), 0);
+    SelectHost(SelectionAfterDelete(sel, pTable->GetSize()));
+    MarkModified();
+}
+
+void CProperties::OnDeleteAll()
+{
+    CAddressAssocArray* pTable = CurrentTable();
+    if (!pTable)
+        return;
+    pTable->RemoveAll();
+    ::SendMessageW(GetDlgItem(IDC_HOST_LIST), LB_RESETCONTENT, 0, 0);
+    MarkModified();
+}
+
+void CProperties::OnSave()
+{
+    if (!HasCurrentProfile() || !ExchangeFromControls())
+        return;
+    // What the local address fields show is what gets saved, even before they lose the focus.
+    CommitLocalAddress();
+    // A failed save keeps the edits marked, so that closing still asks for them.
+    if (SaveCurrentProfile())
+        MarkClean();
+}
+
+// --- colours -------------------------------------------------------------------------------
+
+LRESULT CProperties::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CTLCOLOREDIT || message == WM_CTLCOLORSTATIC) {
+        HDC hdc = reinterpret_cast<HDC>(wParam);
+        HWND hCtrl = reinterpret_cast<HWND>(lParam);
+        int id = ::GetDlgCtrlID(hCtrl);
+        if (id == IDC_HOST_SEP || id == IDC_LOCAL_SEP) {
+            // Read as part of the address edits around them.
+            ::SetTextColor(hdc, ::GetSysColor(COLOR_WINDOWTEXT));
+            ::SetBkColor(hdc, ::GetSysColor(COLOR_WINDOW));
+            return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_WINDOW));
+        }
+        if (id == IDC_IP_SEP1 || id == IDC_IP_SEP2 || id == IDC_IP_SEP3) {
+            ::EnableWindow(hCtrl, FALSE);
+            bool dns = ::IsDlgButtonChecked(m_hWnd, IDC_HOST_DNS) == BST_CHECKED;
+            ::SetTextColor(hdc, ::GetSysColor(dns ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
+            ::SetBkColor(hdc, ::GetSysColor(dns ? COLOR_BTNFACE : COLOR_WINDOW));
+            return reinterpret_cast<LRESULT>(::GetSysColorBrush(dns ? COLOR_BTNFACE : COLOR_WINDOW));
+        }
+    }
+    return CFormView::WindowProc(message, wParam, lParam);
+}

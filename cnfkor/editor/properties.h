@@ -1,0 +1,108 @@
+// CProperties: the main window's form view (dialog 104), the remote-host editor of the
+// current profile: the profile list, Bind..., the local VELT address and the table of remote
+// hosts with its entry fields. Edits change the document only; Save (or Yes to the save
+// prompt) writes the current profile to the registry.
+//
+// Modified state: clean (Save disabled, document not modified) or modified. Only the user's
+// edits make it modified; filling the fields from code (showing a profile, a selection)
+// never does. With no current profile nothing is edited, saved or marked.
+#pragma once
+
+#include "cnfkor/editor/editor_rules.h"
+#include "framework/framework.h"
+
+class CKorDocument;
+
+class CProperties : public CFormView
+{
+    DECLARE_DYNCREATE(CProperties)
+
+public:
+    CProperties();
+    ~CProperties() override;
+
+    CKorDocument* GetDocument() const;
+
+    // First update: g_pDocument, the frame fitted to the form, the font, the profile list.
+    void OnInitialUpdate() override;
+
+    // Whether the view holds unsaved edits (Save enabled).
+    bool IsViewModified() const { return !m_bClean; }
+    // Before something replaces the shown profile: with unsaved edits, asks 57346. Yes saves
+    // (2007 or 2006); false after Cancel or a failed save, the edits then stay.
+    bool SaveEditsBeforeLeaving();
+
+protected:
+    // Fills the profile list with the present profiles and shows the current one. Without any
+    // profile: message 57678, then the profile creation; Cancel at either closes the tool.
+    void LoadProfileList();
+    // Shows the current profile: its list entry, its hosts and its local address; clean.
+    void ShowCurrentProfile();
+
+    // Validating exchange from the controls into the fields; on a broken rule the prompt is
+    // shown, the focus goes to the control and the result is false.
+    bool ExchangeFromControls();
+    // Writes the fields into the controls (all of them, or only the new host's).
+    void WriteFieldsToControls(bool bHostFieldsOnly = false);
+
+    // Save enabled, document modified (only while a profile is current).
+    void MarkModified();
+    // Save disabled, document not modified.
+    void MarkClean();
+
+    // Command 111 and the control notifications.
+    void OnReloadProfiles();
+    void OnProfileSelChange();
+    void OnBind();
+    void OnDnsClicked();
+    void OnAutoDetectClicked();
+    void OnAddressKillFocus();
+    void OnLocalAddressChange();
+    void OnHostSelChange();
+    void OnAdd();
+    void OnUpdate();
+    void OnDelete();
+    void OnDeleteAll();
+    void OnSave();
+
+    // Colours of the separators.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    DECLARE_COMMAND_MAP()
+
+private:
+    // Runs the profile creation dialog; true when a profile now exists and is current.
+    bool CreateFirstProfile();
+    // Declares each listed profile to the companion program.
+    void DeclareProfile(const std::string& name);
+    // Saves the current profile and shows 2007 or 2006; returns the outcome.
+    bool SaveCurrentProfile();
+    // Copies the local address fields into the profile when they changed; true when so.
+    bool CommitLocalAddress();
+    // Enables the octet edits unless DNS is ticked; repaints their separators.
+    void EnableOctets();
+    // Appends (nIndex -1) or inserts the line of host.
+    void InsertHostLine(const _ADDRESSASSOC& host, int nIndex = -1);
+    // Selects line nIndex of the host list and loads it into the entry fields.
+    void SelectHost(int nIndex);
+    // The selected host line, -1 when none.
+    int SelectedHost() const;
+    // The profile list's entry naming the current profile, selected again.
+    void SelectCurrentProfileEntry();
+    bool HasCurrentProfile() const;
+    CAddressAssocArray* CurrentTable() const;
+
+    EditorFields m_fields;
+    // The local VELT address last committed to the document.
+    std::int16_t m_nCommittedNet = 0;
+    std::int16_t m_nCommittedStation = 0;
+    // True while Save is disabled.
+    bool m_bClean = true;
+    // Writing the fields into the controls: their change notifications are not typing.
+    bool m_bFilling = false;
+    // An exchange is running (its prompt may be up): focus moves do not start another.
+    bool m_bExchanging = false;
+    // The text limits have been given to the edit controls.
+    bool m_bLimitsSet = false;
+    HFONT m_hFont = nullptr;
+};

@@ -1,0 +1,271 @@
+// Start, Stop and Reset of the current profile's driver instance, as a user sees them: the
+// launcher service stand-in starts the driver stand-in and the real monitor, the monitor's
+// report turns the status-bar icon, the menu follows the state, the in-use guard shows its
+// message, and Stop ends exactly this instance's processes.
+#include "tests/e2e/kor_instances_e2e.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+using cnfkor_e2e::Session;
+using namespace kor_e2e;
+
+namespace
+{
+const DWORD kStartMs = 60000;
+const DWORD kStepMs = 20000;
+const UINT kStart = 3008, kStop = 3009, kReset = 3010;
+const std::vector<int> kStopped = {4031, 4056, 4033, 4057, 4035, 4058, 4037, 4059};
+const std::vector<int> kRunning = {4049, 4060, 4051, 4061, 4053, 4062, 4055, 4063};
+const wchar_t kInUse[] =
+    L"Attempt to stop KOR driver failed.\nThe driver is already in use by another application.";
+// The instances the service starts: two handles opened (in use), a few hosts.
+const char kServiceScenario[] = "velt 3 12\nhandles 2\nhost station\nip 10.1.2.3\n";
+
+class KorControl : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const e2e::Options& o = e2e::GetOptions();
+        if (o.sim.empty() || o.kordrv.empty())
+            GTEST_SKIP() << "--sim and --kordrv are needed";
+        e2e::EndProgramsWithWindowClass(cnfkor_e2e::kMainClass);
+        ASSERT_TRUE(cnfkor_e2e::ClearConfiguration());
+        ASSERT_TRUE(m_firstPort.Ok());
+        InstallService();
+    }
+
+    void TearDown() override
+    {
+        m_session.Close();
+        m_session.program.Terminate();
+        // What the service started: driver stand-ins and monitors.
+        for (const wchar_t* exe : {L"KorDrv.exe", L"KorDrvSys.exe"})
+            for (const auto& p : Processes(exe))
+                if (m_servicePid && p.parent == m_servicePid)
+                    EndProcess(p.pid);
+        if (m_service) {
+            SERVICE_STATUS st;
+            ::ControlService(m_service, SERVICE_CONTROL_STOP, &st);
+            ::DeleteService(m_service);
+            ::CloseServiceHandle(m_service);
+        }
+        if (m_manager)
+            ::CloseServiceHandle(m_manager);
+        ::DeleteFileW(m_scenario.c_str());
+        cnfkor_e2e::ClearConfiguration();
+    }
+
+    void InstallService()
+    {
+        const e2e::Options& o = e2e::GetOptions();
+        wchar_t dir[MAX_PATH], path[MAX_PATH];
+        ::GetTempPathW(MAX_PATH, dir);
+        ::GetTempFileNameW(dir, L"svc", 0, path);
+        m_scenario = path;
+        std::ofstream(path, std::ios::binary) << kServiceScenario;
+        e2e::Program install;
+        ASSERT_TRUE(install.Start(o.sim + L"\\ZaZazuvor.exe",
+                                  L"install \"" + o.sim + L"\\KorDrvSys.exe\" \"" + o.kordrv + L"\""));
+        ASSERT_TRUE(install.WaitForExit(30000));
+        ASSERT_EQ(0u, install.ExitCode());
+        std::wstring args = L"-F \"" + m_scenario + L"\" -T 300";
+        ASSERT_TRUE(e2e::RegSetString64(
+            L"SYSTEM\\CurrentControlSet\\Services\\ZA_Zazuvor\\Parameters", L"DriverArgs", args));
+        m_manager = ::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+        ASSERT_NE(nullptr, m_manager);
+        e2e::WaitUntil(
+            [&] {
+                m_service = ::OpenServiceW(m_manager, L"ZA_Zazuvor",
+                                           SERVICE_START | SERVICE_STOP | SERVICE_QUERY_STATUS |
+                                               DELETE);
+                return m_service != nullptr;
+            },
+            10000);
+        ASSERT_NE(nullptr, m_service);
+        // The first start of a service in a fresh prefix can time out: once more.
+        for (int attempt = 0; attempt < 2; ++attempt)
+            if (::StartServiceW(m_service, 0, nullptr) ||
+                ::GetLastError() == ERROR_SERVICE_ALREADY_RUNNING)
+                break;
+        SERVICE_STATUS_PROCESS st = {};
+        DWORD needed = 0;
+        ASSERT_TRUE(e2e::WaitUntil(
+            [&] {
+                return ::QueryServiceStatusEx(m_service, SC_STATUS_PROCESS_INFO,
+                                              reinterpret_cast<BYTE*>(&st), sizeof(st), &needed) &&
+                       st.dwCurrentState == SERVICE_RUNNING;
+            },
+            20000));
+        m_servicePid = st.dwProcessId;
+    }
+
+    // Driver stand-ins the service started.
+    std::vector<DWORD> ServiceDrivers() const
+    {
+        std::vector<DWORD> pids;
+        for (const auto& p : Processes(L"KorDrvSys.exe"))
+            if (p.parent == m_servicePid)
+                pids.push_back(p.pid);
+        return pids;
+    }
+    static HWND Monitor(int n)
+    {
+        wchar_t title[32];
+        std::swprintf(title, 32, L"KOR Driver - KOR0%d", n);
+        return ::FindWindowW(nullptr, title);
+    }
+
+    static DWORD MonitorPid(int n)
+    {
+        DWORD pid = 0;
+        if (HWND w = Monitor(n))
+            ::GetWindowThreadProcessId(w, &pid);
+        return pid;
+    }
+
+    // Whether the icon shows the frames of this sequence, and only those.
+    ::testing::AssertionResult Shows(const std::vector<int>& sequence)
+    {
+        auto in = [&](int id) { return std::find(sequence.begin(), sequence.end(), id) != sequence.end(); };
+        if (!e2e::WaitUntil([&] { return in(m_icons.Identify(m_session.stateIcon)); }, kStepMs, 20))
+            return ::testing::AssertionFailure() << "no frame of the sequence was shown";
+        std::set<int> seen;
+        for (int i = 0; i < 12; ++i) {
+            seen.insert(m_icons.Identify(m_session.stateIcon));
+            ::Sleep(90);
+        }
+        bool ok = std::all_of(seen.begin(), seen.end(), in) && seen.size() > 1;
+        return (ok ? ::testing::AssertionSuccess() : ::testing::AssertionFailure())
+               << "frames seen: " << ::testing::PrintToString(seen);
+    }
+
+    // Start, Stop, Reset as the "&Kor" pop-up offers them now.
+    void ExpectMenu(bool start, bool stop, bool reset)
+    {
+        std::vector<e2e::MenuItem> items = m_probe.OpenPopup(L'K');
+        m_probe.CloseMenu();
+        ASSERT_FALSE(items.empty());
+        EXPECT_EQ(start, e2e::FindMenuItem(items, kStart).enabled) << "Start";
+        EXPECT_EQ(stop, e2e::FindMenuItem(items, kStop).enabled) << "Stop";
+        EXPECT_EQ(reset, e2e::FindMenuItem(items, kReset).enabled) << "Reset";
+    }
+
+    bool StartTool()
+    {
+        if (!m_session.Start() || !m_session.WaitForMainWindow(kStartMs))
+            return false;
+        return m_icons.Load(e2e::GetOptions().cnfkor, [] {
+            std::vector<int> all = kStopped;
+            all.insert(all.end(), kRunning.begin(), kRunning.end());
+            return all;
+        }()) && m_probe.Attach(m_session.frame, e2e::GetOptions().probe);
+    }
+
+    FirstPort m_firstPort{30000}; // base 30080: instance 3 on 30084, instance 5 on 30088
+    std::wstring m_scenario;
+    SC_HANDLE m_manager = nullptr;
+    SC_HANDLE m_service = nullptr;
+    DWORD m_servicePid = 0;
+    Session m_session;
+    e2e::IconReader m_icons;
+    e2e::MenuProbe m_probe;
+};
+} // namespace
+
+TEST_F(KorControl, StartStopAndResetOfKor03)
+{
+    ASSERT_TRUE(cnfkor_e2e::SeedProfile(3));
+    // Another instance's driver, on its own port: it must survive everything below.
+    DirectInstance other;
+    ASSERT_TRUE(other.Start(5, "handles 0\n"));
+    ASSERT_TRUE(StartTool());
+    EXPECT_TRUE(Shows(kStopped));
+    ExpectMenu(true, false, false);
+
+    // Start: control 133 makes the service start instance 3 and its monitor; the state turns
+    // when the monitor reports.
+    Command(m_session.frame, kStart);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return IsInstanceRunning(2); }, kStepMs));
+    EXPECT_FALSE(IsInstanceRunning(0) || IsInstanceRunning(1) || IsInstanceRunning(3));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return Monitor(3) != nullptr; }, kStartMs));
+    EXPECT_TRUE(Shows(kRunning));
+    EXPECT_TRUE(e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(L"control_kor03_running.png")));
+    ExpectMenu(false, true, true);
+    ASSERT_EQ(1u, ServiceDrivers().size());
+    const DWORD firstDriver = ServiceDrivers()[0];
+
+    // A second Start sends nothing: the command is disabled while the instance runs.
+    Command(m_session.frame, kStart);
+    ::Sleep(1500);
+    EXPECT_EQ(1u, ServiceDrivers().size());
+
+    // Stop while two handles are opened: the message, nothing stopped, still running.
+    Command(m_session.frame, kStop);
+    HWND box = e2e::WaitForMessageBox(m_session.program.ProcessId(), kStepMs);
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ(kInUse, e2e::MessageBoxText(box));
+    EXPECT_TRUE(e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(L"control_in_use_en.png"), box));
+    EXPECT_TRUE(e2e::AnswerMessageBox(box, IDOK));
+    EXPECT_NE(nullptr, Monitor(3));
+    EXPECT_TRUE(ProcessAlive(firstDriver));
+    EXPECT_TRUE(Shows(kRunning));
+    ExpectMenu(false, true, true);
+
+    // Stop with no handle opened: the monitor takes its stop request, the driver of instance 3
+    // (found on port 30084, FirstPort 30000) is terminated, instance 5's keeps running.
+    ASSERT_TRUE(SetHandlesOpened(3, 0));
+    Command(m_session.frame, kStop);
+    EXPECT_TRUE(e2e::WaitUntil([&] { return Monitor(3) == nullptr; }, kStepMs));
+    EXPECT_TRUE(e2e::WaitUntil([&] { return !ProcessAlive(firstDriver); }, kStepMs));
+    EXPECT_TRUE(e2e::WaitUntil([&] { return !IsInstanceRunning(2); }, kStepMs));
+    EXPECT_TRUE(ProcessAlive(other.Pid())) << "instance 5's driver was ended";
+    EXPECT_TRUE(IsInstanceRunning(4));
+    EXPECT_TRUE(Shows(kStopped));
+    ExpectMenu(true, false, false);
+
+    // Start again; Reset while in use: the message, and no restart.
+    Command(m_session.frame, kStart);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return Monitor(3) != nullptr; }, kStartMs));
+    ASSERT_TRUE(Shows(kRunning));
+    std::vector<DWORD> drivers = ServiceDrivers();
+    ASSERT_EQ(1u, drivers.size());
+    const DWORD secondDriver = drivers[0];
+    Command(m_session.frame, kReset);
+    box = e2e::WaitForMessageBox(m_session.program.ProcessId(), kStepMs);
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ(kInUse, e2e::MessageBoxText(box));
+    EXPECT_TRUE(e2e::AnswerMessageBox(box, IDOK));
+    ::Sleep(4000);
+    EXPECT_EQ(drivers, ServiceDrivers());
+    EXPECT_NE(nullptr, Monitor(3));
+    EXPECT_TRUE(Shows(kRunning));
+    ExpectMenu(false, true, true);
+
+    // Reset: stop, 3 s pause, start again: a new driver process and a new monitor.
+    const DWORD oldMonitor = MonitorPid(3);
+    ASSERT_NE(0u, oldMonitor);
+    ASSERT_TRUE(SetHandlesOpened(3, 0));
+    Command(m_session.frame, kReset);
+    EXPECT_TRUE(e2e::WaitUntil([&] { return !ProcessAlive(secondDriver); }, kStepMs));
+    const DWORD stoppedAt = ::GetTickCount();
+    DWORD thirdDriver = 0;
+    EXPECT_TRUE(e2e::WaitUntil(
+        [&] {
+            std::vector<DWORD> now = ServiceDrivers();
+            thirdDriver = now.size() == 1 ? now[0] : 0;
+            return thirdDriver != 0 && thirdDriver != secondDriver;
+        },
+        kStepMs));
+    EXPECT_GE(::GetTickCount() - stoppedAt, 2000u) << "started again without the pause";
+    EXPECT_TRUE(e2e::WaitUntil([&] { return IsInstanceRunning(2); }, kStepMs));
+    EXPECT_TRUE(e2e::WaitUntil(
+        [&] { return MonitorPid(3) != 0 && MonitorPid(3) != oldMonitor; }, kStartMs));
+    EXPECT_TRUE(ProcessAlive(other.Pid()));
+    // The running state comes back with the new monitor's report. (The old monitor reports
+    // its end too; should it come after the new one's start, as a slow machine allows, the
+    // state is stopped: the tool has no way to tell the two monitors apart.)
+}
