@@ -149,7 +149,71 @@ protected:
     }
     std::vector<Adapter> m_adapters;
 };
+class KorNoAdapter : public KorProfiles
+{
+protected:
+    void SetUp() override
+    {
+        std::vector<unsigned char> buf(165888);
+        ULONG size = static_cast<ULONG>(buf.size());
+        if (::GetAdaptersInfo(reinterpret_cast<IP_ADAPTER_INFO*>(buf.data()), &size) ==
+            ERROR_SUCCESS)
+            GTEST_SKIP() << "needs a machine without adapters (tests/e2e/run-in-netns)";
+        KorProfiles::SetUp();
+    }
+};
+
+// The host's own addresses, as the system resolves its name for any program.
+std::vector<std::wstring> HostAddressLines()
+{
+    std::vector<std::wstring> lines;
+    WSADATA wsa;
+    if (::WSAStartup(MAKEWORD(1, 1), &wsa) != 0)
+        return lines;
+    char host[256] = "";
+    hostent* h = ::gethostname(host, sizeof(host) - 1) == 0 ? ::gethostbyname(host) : nullptr;
+    for (int j = 0; h && h->h_length == 4 && h->h_addr_list[j]; ++j) {
+        const unsigned char* a = reinterpret_cast<const unsigned char*>(h->h_addr_list[j]);
+        wchar_t line[48];
+        std::swprintf(line, 48, L"ADAPTER%02u (%u.%u.%u.%u)", j + 1, a[0], a[1], a[2], a[3]);
+        lines.push_back(line);
+    }
+    ::WSACleanup();
+    return lines;
+}
 } // namespace
+
+TEST_F(KorNoAdapter, CreationOffersTheHostAddressesWithoutAdapterName)
+{
+    ASSERT_TRUE(cnfkor_e2e::SeedProfile(1));
+    const std::vector<std::wstring> expected = HostAddressLines();
+    StartTool();
+    Command(m_session.frame, kCreate);
+    if (expected.empty()) {
+        // The host name does not resolve: "TCP/IP not installed", the dialog ends cancelled.
+        HWND box = WaitForMessage(nullptr);
+        ASSERT_NE(nullptr, box);
+        EXPECT_EQ(L"TCP/IP not installed.\nYou must install TCP/IP protocol before KOR driver.",
+                  e2e::MessageBoxText(box));
+        EXPECT_TRUE(e2e::AnswerMessageBox(box, IDOK));
+        ::Sleep(1000);
+        EXPECT_EQ(nullptr, e2e::FindMessageBox(m_session.program.ProcessId()));
+        EXPECT_FALSE(KeyExists(Key(L"Localhost", 2)));
+        EXPECT_EQ("", m_log->Text());
+        return;
+    }
+    HWND dlg = WaitForDialog(m_session.program.ProcessId(), kEnglish.create, kStepMs);
+    ASSERT_NE(nullptr, dlg);
+    EXPECT_EQ(expected, e2e::ComboBoxLines(::GetDlgItem(dlg, 1045)));
+    EXPECT_EQ(0, e2e::ComboBoxSelection(::GetDlgItem(dlg, 1045)));
+    EXPECT_TRUE(e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(L"profile_create_host_en.png"), dlg));
+    ASSERT_TRUE(Press(dlg, IDOK));
+    EXPECT_TRUE(m_log->WaitFor("+KOR02\r\n+KOR02\r\n"));
+    DWORD value = 0xDEAD;
+    EXPECT_TRUE(e2e::RegGetDword64(Key(L"Localhost", 2), L"Adapter", value));
+    EXPECT_EQ(0u, value);
+    EXPECT_EQ(L"", GetString64(Key(L"Localhost", 2), L"AdapterName"));
+}
 
 TEST_F(KorProfiles, CreationProposesTheLowestFreeSlot)
 {
