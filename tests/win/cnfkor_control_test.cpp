@@ -420,3 +420,47 @@ TEST_F(StartControl, MissingServiceIsSilentAndARefusalIsShown)
     EXPECT_EQ("cannot start KOR03 error 426", box.m_text); // ERROR_SERVICE_NOT_ACTIVE
     EXPECT_FALSE(IsInstanceRunning(2));
 }
+
+TEST(StopUnused, BlockTooSmallForTheToolsViewEndsNoWrongProcess)
+{
+    KOR_REQUIRE_SIM();
+    if (Peer().empty())
+        GTEST_SKIP() << "KOR_PEER64 not set";
+    kortest::DriverInstance bystander;
+    ASSERT_TRUE(bystander.Start(4, kortest::kScenario, ""));
+    // A block of instance 9 far smaller than the head the tool maps.
+    HANDLE small = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 64,
+                                      "Global\\KORData09");
+    ASSERT_NE(nullptr, small);
+    kortest::ChildProcess monitor;
+    ASSERT_TRUE(monitor.Start(Peer(), "monitor 9 20000"));
+    ASSERT_TRUE(kortest::WaitUntil([] { return FindWindowA(nullptr, "KOR Driver - KOR09") != 0; },
+                                   10000));
+    std::uint16_t handles = 0xABCD;
+    const int read = ReadInstanceHandlesOpened(8, &handles);
+    {
+        BoxWatcher none;
+        RefreshInstanceProcesses();
+        EXPECT_EQ(kStopDone, StopUnlessInUse(8));
+        EXPECT_FALSE(none.Seen());
+    }
+    if (read == -1) {
+        // Not mappable: treated as not in use, nothing stopped.
+        EXPECT_EQ(0xABCD, handles);
+        EXPECT_EQ(STILL_ACTIVE, monitor.Wait(500));
+    } else {
+        // Wine maps a whole page whatever the section's size: the head reads as zeros, so
+        // the instance counts as unused and its monitor gets the stop request.
+        EXPECT_EQ(1, read);
+        EXPECT_EQ(0, handles);
+        EXPECT_EQ(0u, monitor.Wait(10000));
+    }
+    // No instance process listens for instance 9: nobody else was ended.
+    Sleep(300);
+    EXPECT_TRUE(IsInstanceRunning(3));
+    HANDLE p = OpenProcess(SYNCHRONIZE, FALSE, bystander.Pid());
+    ASSERT_NE(nullptr, p);
+    EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(p, 0));
+    CloseHandle(p);
+    CloseHandle(small);
+}
