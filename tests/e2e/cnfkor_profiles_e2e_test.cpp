@@ -208,7 +208,7 @@ TEST_F(KorNoAdapter, CreationOffersTheHostAddressesWithoutAdapterName)
     EXPECT_EQ(0, e2e::ComboBoxSelection(::GetDlgItem(dlg, 1045)));
     EXPECT_TRUE(e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(L"profile_create_host_en.png"), dlg));
     ASSERT_TRUE(Press(dlg, IDOK));
-    EXPECT_TRUE(m_log->WaitFor("+KOR02\r\n+KOR02\r\n"));
+    EXPECT_TRUE(m_log->WaitFor("+KOR02\r\n+KOR02\r\n")) << m_log->Text();
     DWORD value = 0xDEAD;
     EXPECT_TRUE(e2e::RegGetDword64(Key(L"Localhost", 2), L"Adapter", value));
     EXPECT_EQ(0u, value);
@@ -250,7 +250,7 @@ TEST_F(KorProfiles, RemovingTheCurrentProfileMakesTheLowestRemainingCurrent)
     EXPECT_TRUE(e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(L"profile_remove_en.png"), dlg));
     ASSERT_TRUE(Press(dlg, IDOK));
 
-    EXPECT_TRUE(m_log->WaitFor("-KOR01\r\n"));
+    EXPECT_TRUE(m_log->WaitFor("-KOR01\r\n")) << m_log->Text();
     EXPECT_FALSE(KeyExists(Key(L"Localhost", 1)));
     EXPECT_FALSE(KeyExists(Key(L"Connections", 1)));
     EXPECT_TRUE(KeyExists(Key(L"Localhost", 3)));
@@ -306,7 +306,7 @@ TEST_F(KorProfiles, RemovalStopsADriverThatRunsUnused)
     EXPECT_TRUE(monitor.WaitForExit(kStepMs)) << "the monitor did not end";
     EXPECT_TRUE(e2e::WaitUntil([&] { return !ProcessAlive(driver.Pid()); }, kStepMs))
         << "the instance's driver still runs without its keys";
-    EXPECT_TRUE(m_log->WaitFor("-KOR02\r\n"));
+    EXPECT_TRUE(m_log->WaitFor("-KOR02\r\n")) << m_log->Text();
     EXPECT_FALSE(KeyExists(Key(L"Localhost", 2)));
     EXPECT_TRUE(e2e::WaitUntil(
         [&] { return ToolProfiles() == std::vector<std::wstring>{L"KOR04"}; }, kStepMs));
@@ -369,7 +369,7 @@ TEST_F(KorTwoAdapters, CreationListsBothAndStoresTheChosenOne)
     ASSERT_TRUE(Press(dlg, IDOK));
 
     // Declared by the dialog and once more by the frame.
-    EXPECT_TRUE(m_log->WaitFor("+KOR01\r\n+KOR01\r\n"));
+    EXPECT_TRUE(m_log->WaitFor("+KOR01\r\n+KOR01\r\n")) << m_log->Text();
     DWORD value = 0xDEAD;
     EXPECT_TRUE(e2e::RegGetDword64(Key(L"Localhost", 1), L"Adapter", value));
     EXPECT_EQ(1u, value);
@@ -440,4 +440,25 @@ TEST_F(KorTwoAdapters, BindingPreselectsTheStoredAdapterAndStoresOnlyItsName)
     ASSERT_NE(nullptr, dlg);
     EXPECT_EQ(0, e2e::ComboBoxSelection(::GetDlgItem(dlg, 1045)));
     ASSERT_TRUE(Press(dlg, IDCANCEL));
+}
+
+TEST_F(KorProfiles, RemovingTheOnlyProfileLeavesNoneAndTheKorCommandsReadNoSlot)
+{
+    ASSERT_TRUE(cnfkor_e2e::SeedProfile(1));
+    StartTool();
+    HWND dlg = Open(kRemove, kEnglish.remove);
+    ASSERT_NE(nullptr, dlg);
+    ASSERT_TRUE(Press(dlg, IDOK));
+    EXPECT_TRUE(m_log->WaitFor("-KOR01\r\n")) << m_log->Text();
+    EXPECT_FALSE(KeyExists(Key(L"Localhost", 1)));
+    // The list's reload asks for a profile; meanwhile the Kor commands find no current one.
+    HWND box = WaitForMessage(nullptr);
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ(0u, e2e::MessageBoxText(box).find(L"NO KOR PROFILE INSTALLED."));
+    for (UINT command : {3008u, 3009u, 3010u})
+        Command(m_session.frame, command);
+    ::Sleep(1000);
+    EXPECT_TRUE(m_session.program.IsRunning());
+    EXPECT_TRUE(e2e::AnswerMessageBox(box, IDCANCEL));
+    EXPECT_TRUE(m_session.program.WaitForExit(kStepMs)) << "Cancel closes the tool";
 }

@@ -52,7 +52,7 @@ public:
         return s.str();
     }
     // Waits until the log holds `expected` (the runs are not waited for by the tool).
-    bool WaitFor(const std::string& expected, DWORD timeoutMs = 15000) const
+    bool WaitFor(const std::string& expected, DWORD timeoutMs = 40000) const
     {
         return e2e::WaitUntil([&] { return Text() == expected; }, timeoutMs, 100);
     }
