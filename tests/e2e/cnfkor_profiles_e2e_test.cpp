@@ -49,8 +49,8 @@ std::vector<Adapter> SystemAdapters()
     if (::GetAdaptersInfo(p, &size) != ERROR_SUCCESS)
         return list;
     for (; p; p = p->Next) {
-        std::string line = std::string(p->IpAddressList.IpAddress.String) + "/(" +
-                           p->Description + ")";
+        std::string line =
+            std::string(p->IpAddressList.IpAddress.String) + "/(" + p->Description + ")";
         list.push_back({std::wstring(p->AdapterName, p->AdapterName + std::strlen(p->AdapterName)),
                         std::wstring(line.begin(), line.end())});
     }
@@ -73,7 +73,8 @@ protected:
         if (m_session.frame && ::IsWindow(m_session.frame)) {
             // Close any dialog or box first, then the tool.
             while (HWND box = e2e::FindMessageBox(m_session.program.ProcessId())) {
-                if (!e2e::AnswerMessageBox(box, IDCANCEL, 3000) && !e2e::AnswerMessageBox(box, IDOK, 3000))
+                if (!e2e::AnswerMessageBox(box, IDCANCEL, 3000) &&
+                    !e2e::AnswerMessageBox(box, IDOK, 3000))
                     break;
             }
             m_session.Close();
@@ -206,7 +207,8 @@ TEST_F(KorNoAdapter, CreationOffersTheHostAddressesWithoutAdapterName)
     ASSERT_NE(nullptr, dlg);
     EXPECT_EQ(expected, e2e::ComboBoxLines(::GetDlgItem(dlg, 1045)));
     EXPECT_EQ(0, e2e::ComboBoxSelection(::GetDlgItem(dlg, 1045)));
-    EXPECT_TRUE(e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(L"profile_create_host_en.png"), dlg));
+    EXPECT_TRUE(
+        e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(L"profile_create_host_en.png"), dlg));
     ASSERT_TRUE(Press(dlg, IDOK));
     EXPECT_TRUE(m_log->WaitFor("+KOR02\r\n+KOR02\r\n")) << m_log->Text();
     DWORD value = 0xDEAD;
@@ -296,8 +298,8 @@ TEST_F(KorProfiles, RemovalStopsADriverThatRunsUnused)
     ASSERT_TRUE(driver.Start(2, "handles 0\n"));
     e2e::Program monitor;
     ASSERT_TRUE(monitor.Start(e2e::GetOptions().kordrv, L"-I2"));
-    ASSERT_TRUE(e2e::WaitUntil([] { return ::FindWindowW(nullptr, L"KOR Driver - KOR02") != nullptr; },
-                               kStartMs));
+    ASSERT_TRUE(e2e::WaitUntil(
+        [] { return ::FindWindowW(nullptr, L"KOR Driver - KOR02") != nullptr; }, kStartMs));
     HWND dlg = Open(kRemove, kEnglish.remove);
     ASSERT_NE(nullptr, dlg);
     ASSERT_EQ(L"KOR02", e2e::ComboBoxLines(::GetDlgItem(dlg, 1046)).at(0));
@@ -381,7 +383,10 @@ TEST_F(KorTwoAdapters, CreationListsBothAndStoresTheChosenOne)
     EXPECT_TRUE(e2e::RegGetDword64(Key(L"Connections", 1), L"Number", value));
     EXPECT_EQ(0u, value);
     EXPECT_TRUE(e2e::WaitUntil(
-        [&] { return ToolProfiles() == std::vector<std::wstring>{L"KOR01", L"KOR02"}; }, kStepMs));
+        [&] {
+            return ToolProfiles() == std::vector<std::wstring>{L"KOR01", L"KOR02"};
+        },
+        kStepMs));
 }
 
 TEST_F(KorTwoAdapters, BindingPreselectsTheStoredAdapterAndStoresOnlyItsName)

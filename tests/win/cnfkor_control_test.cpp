@@ -91,8 +91,7 @@ private:
         GetWindowThreadProcessId(w, &pid);
         char cls[32] = "";
         GetClassNameA(w, cls, sizeof(cls));
-        if (pid == GetCurrentProcessId() && std::strcmp(cls, "#32770") == 0 &&
-            IsWindowVisible(w)) {
+        if (pid == GetCurrentProcessId() && std::strcmp(cls, "#32770") == 0 && IsWindowVisible(w)) {
             *reinterpret_cast<HWND*>(lp) = w;
             return FALSE;
         }
@@ -315,8 +314,8 @@ TEST(StopUnused, DriverWithoutHandlesIsStopped)
         5000));
     kortest::ChildProcess monitor;
     ASSERT_TRUE(monitor.Start(Peer(), "monitor 6 20000"));
-    ASSERT_TRUE(kortest::WaitUntil([] { return FindWindowA(nullptr, "KOR Driver - KOR06") != 0; },
-                                   10000));
+    ASSERT_TRUE(
+        kortest::WaitUntil([] { return FindWindowA(nullptr, "KOR Driver - KOR06") != 0; }, 10000));
     BoxWatcher none;
     EXPECT_EQ(kStopDone, StopUnlessInUse(5));
     EXPECT_FALSE(none.Seen());
@@ -386,14 +385,16 @@ protected:
     {
         std::string sim = kortest::SimDir();
         kortest::ChildProcess install;
-        ASSERT_TRUE(install.Start(sim + "\\ZaZazuvor.exe", "install \"" + sim + "\\KorDrvSys.exe\""));
+        ASSERT_TRUE(
+            install.Start(sim + "\\ZaZazuvor.exe", "install \"" + sim + "\\KorDrvSys.exe\""));
         ASSERT_EQ(0u, install.Wait(20000));
         m_manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
         ASSERT_NE(nullptr, m_manager);
         kortest::WaitUntil(
             [&] {
-                m_service = OpenServiceA(m_manager, "ZA_Zazuvor",
-                                         SERVICE_START | SERVICE_STOP | SERVICE_QUERY_STATUS | DELETE);
+                m_service =
+                    OpenServiceA(m_manager, "ZA_Zazuvor",
+                                 SERVICE_START | SERVICE_STOP | SERVICE_QUERY_STATUS | DELETE);
                 return m_service != nullptr;
             },
             10000);
@@ -434,8 +435,8 @@ TEST(StopUnused, BlockTooSmallForTheToolsViewEndsNoWrongProcess)
     ASSERT_NE(nullptr, small);
     kortest::ChildProcess monitor;
     ASSERT_TRUE(monitor.Start(Peer(), "monitor 9 20000"));
-    ASSERT_TRUE(kortest::WaitUntil([] { return FindWindowA(nullptr, "KOR Driver - KOR09") != 0; },
-                                   10000));
+    ASSERT_TRUE(
+        kortest::WaitUntil([] { return FindWindowA(nullptr, "KOR Driver - KOR09") != 0; }, 10000));
     std::uint16_t handles = 0xABCD;
     const int read = ReadInstanceHandlesOpened(8, &handles);
     {
