@@ -2,7 +2,8 @@
 # Start-up benchmark: time from process creation to a visible main window of CnfKor, with 9
 # profiles of 64 remote hosts each and with 9 profiles of one host, against a bare Win32
 # window program, under the same Wine in one run (the three are started in turn). The last
-# line gives the ratios of the medians:
+# line gives the ratios of the medians; the lines before it time the editor's profile switch
+# and Save of a 64-host profile in the same run:
 #   startup: 9x64 / 9x1 = R1x, 9x1 / bare = R2x
 #
 #   bench/startup.sh [RUNS]        (default 10 starts of each)
@@ -27,6 +28,7 @@ cxx=i686-w64-mingw32-g++-posix
 flags=(-O2 -std=c++17 -Wall -Wextra -Werror -static -static-libgcc -static-libstdc++)
 "$cxx" "${flags[@]}" -mwindows -o "$out/bare_window.exe" bench/win/bare_window.cpp
 "$cxx" "${flags[@]}" -o "$out/startup_timer.exe" bench/win/startup_timer.cpp
+"$cxx" "${flags[@]}" -o "$out/editor_timer.exe" bench/win/editor_timer.cpp
 
 trap 'scripts/wine-env stop "$out/wine" >/dev/null' EXIT
 trap 'exit 130' INT TERM
@@ -42,6 +44,9 @@ bare=$(winepath -w "$out/bare_window.exe")
 log=$out/startup.log
 wine "$out/startup_timer.exe" "$runs" "$cnfkor" OVCnfKorClass 64 CnfKor-9x64 \
   "$cnfkor" OVCnfKorClass 1 CnfKor-9x1 "$bare" KorBenchBareWindow -1 bare-window | tr -d '\r' | tee "$log"
+# The editor on the 9x64 configuration: profile switch and Save of a 64-host profile.
+wine "$out/startup_timer.exe" 2 "$cnfkor" OVCnfKorClass 64 setup-9x64 >/dev/null
+wine "$out/editor_timer.exe" "$runs" "$cnfkor" | tr -d '\r'
 median() { awk -v l="$1" '$1 == "median" && $2 == l { print $3 }' "$log"; }
 m64=$(median CnfKor-9x64); m1=$(median CnfKor-9x1); mb=$(median bare-window)
 awk -v a="$m64" -v b="$m1" -v c="$mb" \

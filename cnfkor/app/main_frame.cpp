@@ -190,8 +190,8 @@ void CMainFrame::OnAppAbout()
 
 namespace
 {
-const DWORD kAfterStartMs = 100;   // lets the service process open its port before the refresh
-const DWORD kResetPauseMs = 3000;  // between the stop and the new start of a reset
+const DWORD kAfterStartMs = 100;  // lets the service process open its port before the refresh
+const DWORD kResetPauseMs = 3000; // between the stop and the new start of a reset
 
 bool HasCurrentProfile()
 {

@@ -77,9 +77,8 @@ void RefreshInstanceProcessesWith(int basePort, GetExtendedTcpTableFn getTable, 
         return;
     DWORD size = 0;
     DWORD rc = getTable(nullptr, &size, TRUE, AF_INET, TCP_TABLE_OWNER_PID_LISTENER, 0);
-    std::vector<unsigned char> buffer(size >= sizeof(MIB_TCPTABLE_OWNER_PID)
-                                          ? size
-                                          : sizeof(MIB_TCPTABLE_OWNER_PID));
+    std::vector<unsigned char> buffer(
+        size >= sizeof(MIB_TCPTABLE_OWNER_PID) ? size : sizeof(MIB_TCPTABLE_OWNER_PID));
     size = static_cast<DWORD>(buffer.size());
     if (rc == ERROR_INSUFFICIENT_BUFFER || rc == NO_ERROR)
         rc = getTable(buffer.data(), &size, TRUE, AF_INET, TCP_TABLE_OWNER_PID_LISTENER, 0);
@@ -89,8 +88,8 @@ void RefreshInstanceProcessesWith(int basePort, GetExtendedTcpTableFn getTable, 
     }
     const auto* table = reinterpret_cast<const MIB_TCPTABLE_OWNER_PID*>(buffer.data());
     // Never trust the count beyond the rows the buffer holds.
-    std::size_t fit = (buffer.size() - offsetof(MIB_TCPTABLE_OWNER_PID, table)) /
-                      sizeof(MIB_TCPROW_OWNER_PID);
+    std::size_t fit =
+        (buffer.size() - offsetof(MIB_TCPTABLE_OWNER_PID, table)) / sizeof(MIB_TCPROW_OWNER_PID);
     std::size_t count = table->dwNumEntries < fit ? table->dwNumEntries : fit;
     std::vector<LISTENER_ROW> rows(count);
     for (std::size_t i = 0; i < count; ++i) {

@@ -73,8 +73,8 @@ bool CCreateDeviceDialog::FillFromHostAddresses(HWND hCombo)
         return false;
     }
     // Every address of the host is offered.
-    for (unsigned j = 0; pHost->h_addr_list && pHost->h_addr_list[j] &&
-                         m_HostNumbers.GetSize() < kMaxAdapterLines;
+    for (unsigned j = 0;
+         pHost->h_addr_list && pHost->h_addr_list[j] && m_HostNumbers.GetSize() < kMaxAdapterLines;
          ++j) {
         std::uint8_t octets[4];
         std::memcpy(octets, pHost->h_addr_list[j], 4);
@@ -121,8 +121,7 @@ void CCreateDeviceDialog::OnOK()
 
 // --- CRemoveDeviceDialog ----------------------------------------------------------------
 
-CRemoveDeviceDialog::CRemoveDeviceDialog(CWnd* pParentWnd)
-    : CDialog(IDD_REMOVE_DEVICE, pParentWnd)
+CRemoveDeviceDialog::CRemoveDeviceDialog(CWnd* pParentWnd) : CDialog(IDD_REMOVE_DEVICE, pParentWnd)
 {
 }
 

@@ -29,11 +29,11 @@ protected:
     void OnOK() override;
 
 private:
-    int m_nSlot;            // slot of the new profile
-    std::string m_strName;  // its name
+    int m_nSlot;                                          // slot of the new profile
+    std::string m_strName;                                // its name
     CArray<unsigned short, unsigned short> m_HostNumbers; // numbers of the fallback lines
     std::unique_ptr<CAdapterList> m_pAdapters;
-    bool m_bHostFallback;   // lines are host addresses: no adapter names
+    bool m_bHostFallback; // lines are host addresses: no adapter names
 
     // The host's own addresses when the adapter table cannot be read; false when the dialog
     // has to close (the message is shown).

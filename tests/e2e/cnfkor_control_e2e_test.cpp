@@ -68,8 +68,9 @@ protected:
         m_scenario = path;
         std::ofstream(path, std::ios::binary) << kServiceScenario;
         e2e::Program install;
-        ASSERT_TRUE(install.Start(o.sim + L"\\ZaZazuvor.exe",
-                                  L"install \"" + o.sim + L"\\KorDrvSys.exe\" \"" + o.kordrv + L"\""));
+        ASSERT_TRUE(
+            install.Start(o.sim + L"\\ZaZazuvor.exe",
+                          L"install \"" + o.sim + L"\\KorDrvSys.exe\" \"" + o.kordrv + L"\""));
         ASSERT_TRUE(install.WaitForExit(30000));
         ASSERT_EQ(0u, install.ExitCode());
         std::wstring args = L"-F \"" + m_scenario + L"\" -T 300";
@@ -79,9 +80,9 @@ protected:
         ASSERT_NE(nullptr, m_manager);
         e2e::WaitUntil(
             [&] {
-                m_service = ::OpenServiceW(m_manager, L"ZA_Zazuvor",
-                                           SERVICE_START | SERVICE_STOP | SERVICE_QUERY_STATUS |
-                                               DELETE);
+                m_service =
+                    ::OpenServiceW(m_manager, L"ZA_Zazuvor",
+                                   SERVICE_START | SERVICE_STOP | SERVICE_QUERY_STATUS | DELETE);
                 return m_service != nullptr;
             },
             10000);
@@ -130,7 +131,9 @@ protected:
     // Whether the icon shows the frames of this sequence, and only those.
     ::testing::AssertionResult Shows(const std::vector<int>& sequence)
     {
-        auto in = [&](int id) { return std::find(sequence.begin(), sequence.end(), id) != sequence.end(); };
+        auto in = [&](int id) {
+            return std::find(sequence.begin(), sequence.end(), id) != sequence.end();
+        };
         if (!e2e::WaitUntil([&] { return in(m_icons.Identify(m_session.stateIcon)); }, kStepMs, 20))
             return ::testing::AssertionFailure() << "no frame of the sequence was shown";
         std::set<int> seen;
@@ -262,8 +265,8 @@ TEST_F(KorControl, StartStopAndResetOfKor03)
         kStepMs));
     EXPECT_GE(::GetTickCount() - stoppedAt, 2000u) << "started again without the pause";
     EXPECT_TRUE(e2e::WaitUntil([&] { return IsInstanceRunning(2); }, kStepMs));
-    EXPECT_TRUE(e2e::WaitUntil(
-        [&] { return MonitorPid(3) != 0 && MonitorPid(3) != oldMonitor; }, kStartMs));
+    EXPECT_TRUE(e2e::WaitUntil([&] { return MonitorPid(3) != 0 && MonitorPid(3) != oldMonitor; },
+                               kStartMs));
     EXPECT_TRUE(ProcessAlive(other.Pid()));
     // The running state comes back with the new monitor's report. (The old monitor reports
     // its end too; should it come after the new one's start, as a slow machine allows, the

@@ -49,8 +49,8 @@ std::vector<Adapter> SystemAdapters()
     if (::GetAdaptersInfo(p, &size) != ERROR_SUCCESS)
         return list;
     for (; p; p = p->Next) {
-        std::string line = std::string(p->IpAddressList.IpAddress.String) + "/(" +
-                           p->Description + ")";
+        std::string line =
+            std::string(p->IpAddressList.IpAddress.String) + "/(" + p->Description + ")";
         list.push_back({std::wstring(p->AdapterName, p->AdapterName + std::strlen(p->AdapterName)),
                         std::wstring(line.begin(), line.end())});
     }
@@ -73,7 +73,8 @@ protected:
         if (m_session.frame && ::IsWindow(m_session.frame)) {
             // Close any dialog or box first, then the tool.
             while (HWND box = e2e::FindMessageBox(m_session.program.ProcessId())) {
-                if (!e2e::AnswerMessageBox(box, IDCANCEL, 3000) && !e2e::AnswerMessageBox(box, IDOK, 3000))
+                if (!e2e::AnswerMessageBox(box, IDCANCEL, 3000) &&
+                    !e2e::AnswerMessageBox(box, IDOK, 3000))
                     break;
             }
             m_session.Close();
@@ -156,7 +157,72 @@ protected:
     }
     std::vector<Adapter> m_adapters;
 };
+class KorNoAdapter : public KorProfiles
+{
+protected:
+    void SetUp() override
+    {
+        std::vector<unsigned char> buf(165888);
+        ULONG size = static_cast<ULONG>(buf.size());
+        if (::GetAdaptersInfo(reinterpret_cast<IP_ADAPTER_INFO*>(buf.data()), &size) ==
+            ERROR_SUCCESS)
+            GTEST_SKIP() << "needs a machine without adapters (tests/e2e/run-in-netns)";
+        KorProfiles::SetUp();
+    }
+};
+
+// The host's own addresses, as the system resolves its name for any program.
+std::vector<std::wstring> HostAddressLines()
+{
+    std::vector<std::wstring> lines;
+    WSADATA wsa;
+    if (::WSAStartup(MAKEWORD(1, 1), &wsa) != 0)
+        return lines;
+    char host[256] = "";
+    hostent* h = ::gethostname(host, sizeof(host) - 1) == 0 ? ::gethostbyname(host) : nullptr;
+    for (int j = 0; h && h->h_length == 4 && h->h_addr_list[j]; ++j) {
+        const unsigned char* a = reinterpret_cast<const unsigned char*>(h->h_addr_list[j]);
+        wchar_t line[48];
+        std::swprintf(line, 48, L"ADAPTER%02u (%u.%u.%u.%u)", j + 1, a[0], a[1], a[2], a[3]);
+        lines.push_back(line);
+    }
+    ::WSACleanup();
+    return lines;
+}
 } // namespace
+
+TEST_F(KorNoAdapter, CreationOffersTheHostAddressesWithoutAdapterName)
+{
+    ASSERT_TRUE(cnfkor_e2e::SeedProfile(1));
+    const std::vector<std::wstring> expected = HostAddressLines();
+    StartTool();
+    Command(m_session.frame, kCreate);
+    if (expected.empty()) {
+        // The host name does not resolve: "TCP/IP not installed", the dialog ends cancelled.
+        HWND box = WaitForMessage(nullptr);
+        ASSERT_NE(nullptr, box);
+        EXPECT_EQ(L"TCP/IP not installed.\nYou must install TCP/IP protocol before KOR driver.",
+                  e2e::MessageBoxText(box));
+        EXPECT_TRUE(e2e::AnswerMessageBox(box, IDOK));
+        ::Sleep(1000);
+        EXPECT_EQ(nullptr, e2e::FindMessageBox(m_session.program.ProcessId()));
+        EXPECT_FALSE(KeyExists(Key(L"Localhost", 2)));
+        EXPECT_EQ("", m_log->Text());
+        return;
+    }
+    HWND dlg = WaitForDialog(m_session.program.ProcessId(), kEnglish.create, kStepMs);
+    ASSERT_NE(nullptr, dlg);
+    EXPECT_EQ(expected, e2e::ComboBoxLines(::GetDlgItem(dlg, 1045)));
+    EXPECT_EQ(0, e2e::ComboBoxSelection(::GetDlgItem(dlg, 1045)));
+    EXPECT_TRUE(
+        e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(L"profile_create_host_en.png"), dlg));
+    ASSERT_TRUE(Press(dlg, IDOK));
+    EXPECT_TRUE(m_log->WaitFor("+KOR02\r\n+KOR02\r\n")) << m_log->Text();
+    DWORD value = 0xDEAD;
+    EXPECT_TRUE(e2e::RegGetDword64(Key(L"Localhost", 2), L"Adapter", value));
+    EXPECT_EQ(0u, value);
+    EXPECT_EQ(L"", GetString64(Key(L"Localhost", 2), L"AdapterName"));
+}
 
 TEST_F(KorProfiles, CreationProposesTheLowestFreeSlot)
 {
@@ -242,8 +308,8 @@ TEST_F(KorProfiles, RemovalStopsADriverThatRunsUnused)
     ASSERT_TRUE(driver.Start(2, "handles 0\n"));
     e2e::Program monitor;
     ASSERT_TRUE(monitor.Start(e2e::GetOptions().kordrv, L"-I2"));
-    ASSERT_TRUE(e2e::WaitUntil([] { return ::FindWindowW(nullptr, L"KOR Driver - KOR02") != nullptr; },
-                               kStartMs));
+    ASSERT_TRUE(e2e::WaitUntil(
+        [] { return ::FindWindowW(nullptr, L"KOR Driver - KOR02") != nullptr; }, kStartMs));
     HWND dlg = Open(kRemove, kEnglish.remove);
     ASSERT_NE(nullptr, dlg);
     ASSERT_EQ(L"KOR02", e2e::ComboBoxLines(::GetDlgItem(dlg, 1046)).at(0));
@@ -328,7 +394,10 @@ TEST_F(KorTwoAdapters, CreationListsBothAndStoresTheChosenOne)
     EXPECT_TRUE(e2e::RegGetDword64(Key(L"Connections", 1), L"Number", value));
     EXPECT_EQ(0u, value);
     EXPECT_TRUE(e2e::WaitUntil(
-        [&] { return ToolProfiles() == std::vector<std::wstring>{L"KOR01", L"KOR02"}; }, kStepMs));
+        [&] {
+            return ToolProfiles() == std::vector<std::wstring>{L"KOR01", L"KOR02"};
+        },
+        kStepMs));
 }
 
 TEST_F(KorTwoAdapters, BindingPreselectsTheStoredAdapterAndStoresOnlyItsName)
@@ -387,4 +456,25 @@ TEST_F(KorTwoAdapters, BindingPreselectsTheStoredAdapterAndStoresOnlyItsName)
     ASSERT_NE(nullptr, dlg);
     EXPECT_EQ(0, e2e::ComboBoxSelection(::GetDlgItem(dlg, 1045)));
     ASSERT_TRUE(Press(dlg, IDCANCEL));
+}
+
+TEST_F(KorProfiles, RemovingTheOnlyProfileLeavesNoneAndTheKorCommandsReadNoSlot)
+{
+    ASSERT_TRUE(cnfkor_e2e::SeedProfile(1));
+    StartTool();
+    HWND dlg = Open(kRemove, kEnglish.remove);
+    ASSERT_NE(nullptr, dlg);
+    ASSERT_TRUE(Press(dlg, IDOK));
+    EXPECT_TRUE(m_log->WaitFor("-KOR01\r\n")) << m_log->Text();
+    EXPECT_FALSE(KeyExists(Key(L"Localhost", 1)));
+    // The list's reload asks for a profile; meanwhile the Kor commands find no current one.
+    HWND box = WaitForMessage(nullptr);
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ(0u, e2e::MessageBoxText(box).find(L"NO KOR PROFILE INSTALLED."));
+    for (UINT command : {3008u, 3009u, 3010u})
+        Command(m_session.frame, command);
+    ::Sleep(1000);
+    EXPECT_TRUE(m_session.program.IsRunning());
+    EXPECT_TRUE(e2e::AnswerMessageBox(box, IDCANCEL));
+    EXPECT_TRUE(m_session.program.WaitForExit(kStepMs)) << "Cancel closes the tool";
 }

@@ -595,7 +595,10 @@ TEST_F(CnfKorMirror, RunsListEveryOutcomeAndTheSummary)
     EXPECT_FALSE(Enabled(dlg, kMirrorStation));
     EXPECT_FALSE(Enabled(dlg, kMirrorGate));
     EXPECT_TRUE(Enabled(dlg, IDOK));
-    EXPECT_TRUE(e2e::ListBoxLines(reply).empty()) << "the list is emptied when a run starts";
+    // The worker empties the list as it starts; the silent station answers nothing before
+    // the time-out, so no line of this run can be there yet.
+    EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::ListBoxLines(reply).empty(); }, 1000))
+        << "the list is emptied when a run starts";
     Shot(L"mirror_running_en.png", dlg);
     e2e::ClickButton(::GetDlgItem(dlg, IDOK));
     size_t lines = 0;

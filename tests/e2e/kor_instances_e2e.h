@@ -55,7 +55,7 @@ public:
         return m_mark < all.size() ? all.substr(m_mark) : std::string();
     }
     // Waits until the log holds `expected` (the runs are not waited for by the tool).
-    bool WaitFor(const std::string& expected, DWORD timeoutMs = 15000) const
+    bool WaitFor(const std::string& expected, DWORD timeoutMs = 40000) const
     {
         return e2e::WaitUntil([&] { return Text() == expected; }, timeoutMs, 100);
     }

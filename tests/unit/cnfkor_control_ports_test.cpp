@@ -29,9 +29,10 @@ TEST(InstancePorts, PortsOfNoInstance)
     const struct {
         int base, port;
     } cases[] = {
-        {27720, 27721}, {27720, 27730}, {27720, 27719}, {27720, 27759}, {27720, 27761},
-        {27720, 27768}, {27720, 27740}, {27720, 0},     {27720, 65535}, {27720, 27767},
-        {27721, 27722}, // odd base: its instances are at odd ports, never at this even one
+        {27720, 27721}, {27720, 27730}, {27720, 27719}, {27720, 27759},
+        {27720, 27761}, {27720, 27768}, {27720, 27740}, {27720, 0},
+        {27720, 65535}, {27720, 27767}, {27721, 27722}, // odd base: its instances are at odd ports,
+                                                        // never at this even one
     };
     for (const auto& c : cases)
         EXPECT_EQ(0, InstanceForPort(c.base, c.port)) << c.base << " " << c.port;
@@ -51,8 +52,8 @@ TEST(InstancePorts, TablePortsAreInNetworkOrder)
 TEST(InstanceProcesses, FirstListenerOfEachInstanceWins)
 {
     const LISTENER_ROW rows[] = {
-        {Net(135), 4},    {Net(27720), 100}, {Net(27720), 101}, // two on instance 1
-        {Net(27721), 7},  {Net(27728), 105}, {Net(27730), 8},   {Net(27760), 106},
+        {Net(135), 4},     {Net(27720), 100}, {Net(27720), 101}, // two on instance 1
+        {Net(27721), 7},   {Net(27728), 105}, {Net(27730), 8},   {Net(27760), 106},
         {Net(27766), 109}, {Net(27724), 0},   {Net(27724), 103}, // no owner known, then one
     };
     std::uint32_t table[9];

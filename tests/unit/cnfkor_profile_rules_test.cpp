@@ -61,7 +61,7 @@ TEST(ProfileRules, AdapterLines)
 TEST(ProfileRules, StoredAdapterNameSelectsItsLine)
 {
     const char* names[] = {"{AAA}", "{BBB}", "{CCC}", "{CCC}"};
-    EXPECT_EQ(2, FindAdapterByName(names, 4, "{CCC}")); // the first equal one
+    EXPECT_EQ(2, FindAdapterByName(names, 4, "{CCC}"));  // the first equal one
     EXPECT_EQ(-1, FindAdapterByName(names, 4, "{ccc}")); // case counts
     EXPECT_EQ(-1, FindAdapterByName(names, 4, "{CC"));
     EXPECT_EQ(-1, FindAdapterByName(names, 4, ""));

@@ -91,8 +91,7 @@ private:
         GetWindowThreadProcessId(w, &pid);
         char cls[32] = "";
         GetClassNameA(w, cls, sizeof(cls));
-        if (pid == GetCurrentProcessId() && std::strcmp(cls, "#32770") == 0 &&
-            IsWindowVisible(w)) {
+        if (pid == GetCurrentProcessId() && std::strcmp(cls, "#32770") == 0 && IsWindowVisible(w)) {
             *reinterpret_cast<HWND*>(lp) = w;
             return FALSE;
         }
@@ -315,8 +314,8 @@ TEST(StopUnused, DriverWithoutHandlesIsStopped)
         5000));
     kortest::ChildProcess monitor;
     ASSERT_TRUE(monitor.Start(Peer(), "monitor 6 20000"));
-    ASSERT_TRUE(kortest::WaitUntil([] { return FindWindowA(nullptr, "KOR Driver - KOR06") != 0; },
-                                   10000));
+    ASSERT_TRUE(
+        kortest::WaitUntil([] { return FindWindowA(nullptr, "KOR Driver - KOR06") != 0; }, 10000));
     BoxWatcher none;
     EXPECT_EQ(kStopDone, StopUnlessInUse(5));
     EXPECT_FALSE(none.Seen());
@@ -386,14 +385,16 @@ protected:
     {
         std::string sim = kortest::SimDir();
         kortest::ChildProcess install;
-        ASSERT_TRUE(install.Start(sim + "\\ZaZazuvor.exe", "install \"" + sim + "\\KorDrvSys.exe\""));
+        ASSERT_TRUE(
+            install.Start(sim + "\\ZaZazuvor.exe", "install \"" + sim + "\\KorDrvSys.exe\""));
         ASSERT_EQ(0u, install.Wait(20000));
         m_manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
         ASSERT_NE(nullptr, m_manager);
         kortest::WaitUntil(
             [&] {
-                m_service = OpenServiceA(m_manager, "ZA_Zazuvor",
-                                         SERVICE_START | SERVICE_STOP | SERVICE_QUERY_STATUS | DELETE);
+                m_service =
+                    OpenServiceA(m_manager, "ZA_Zazuvor",
+                                 SERVICE_START | SERVICE_STOP | SERVICE_QUERY_STATUS | DELETE);
                 return m_service != nullptr;
             },
             10000);
@@ -419,4 +420,48 @@ TEST_F(StartControl, MissingServiceIsSilentAndARefusalIsShown)
     EXPECT_EQ("CNFKOR", box.m_caption);
     EXPECT_EQ("cannot start KOR03 error 426", box.m_text); // ERROR_SERVICE_NOT_ACTIVE
     EXPECT_FALSE(IsInstanceRunning(2));
+}
+
+TEST(StopUnused, BlockTooSmallForTheToolsViewEndsNoWrongProcess)
+{
+    KOR_REQUIRE_SIM();
+    if (Peer().empty())
+        GTEST_SKIP() << "KOR_PEER64 not set";
+    kortest::DriverInstance bystander;
+    ASSERT_TRUE(bystander.Start(4, kortest::kScenario, ""));
+    // A block of instance 9 far smaller than the head the tool maps.
+    HANDLE small = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 64,
+                                      "Global\\KORData09");
+    ASSERT_NE(nullptr, small);
+    kortest::ChildProcess monitor;
+    ASSERT_TRUE(monitor.Start(Peer(), "monitor 9 20000"));
+    ASSERT_TRUE(
+        kortest::WaitUntil([] { return FindWindowA(nullptr, "KOR Driver - KOR09") != 0; }, 10000));
+    std::uint16_t handles = 0xABCD;
+    const int read = ReadInstanceHandlesOpened(8, &handles);
+    {
+        BoxWatcher none;
+        RefreshInstanceProcesses();
+        EXPECT_EQ(kStopDone, StopUnlessInUse(8));
+        EXPECT_FALSE(none.Seen());
+    }
+    if (read == -1) {
+        // Not mappable: treated as not in use, nothing stopped.
+        EXPECT_EQ(0xABCD, handles);
+        EXPECT_EQ(STILL_ACTIVE, monitor.Wait(500));
+    } else {
+        // Wine maps a whole page whatever the section's size: the head reads as zeros, so
+        // the instance counts as unused and its monitor gets the stop request.
+        EXPECT_EQ(1, read);
+        EXPECT_EQ(0, handles);
+        EXPECT_EQ(0u, monitor.Wait(10000));
+    }
+    // No instance process listens for instance 9: nobody else was ended.
+    Sleep(300);
+    EXPECT_TRUE(IsInstanceRunning(3));
+    HANDLE p = OpenProcess(SYNCHRONIZE, FALSE, bystander.Pid());
+    ASSERT_NE(nullptr, p);
+    EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(p, 0));
+    CloseHandle(p);
+    CloseHandle(small);
 }
