@@ -6,7 +6,7 @@
 //   3-ping.png      a ping run against the first station
 //   4-running.png   the main window after Start, with the running icon sequence
 //   5-monitor.png   the monitor's sheet of the started instance
-// and stops the instance again. It prints the path of each picture it saved.
+// then stops the instance again and closes the tool. It prints the name of each picture.
 //
 //   kor_demo_tour OUT_DIR [MIRROR_STATION_INDEX]
 // Exit code 0 when every step was seen through, 1 otherwise (the pictures taken stay).
@@ -58,9 +58,10 @@ HWND WaitForDialog(DWORD pid, const wchar_t* caption)
 }
 
 // Opens a test dialog, picks a station, runs it and waits until the run has ended (its run
-// button is enabled again and the list holds lines); the picture is taken then.
+// button is enabled again and the summary line below the replies is written); the picture is
+// taken then.
 bool TestRun(HWND frame, UINT command, const wchar_t* caption, int stationCombo, int runButton,
-             int replyList, int station, const wchar_t* shotName, DWORD runTimeoutMs)
+             int summary, int station, const wchar_t* shotName, DWORD runTimeoutMs)
 {
     ::PostMessageW(frame, WM_COMMAND, command, 0);
     HWND dlg = WaitForDialog(WindowPid(frame), caption);
@@ -73,14 +74,9 @@ bool TestRun(HWND frame, UINT command, const wchar_t* caption, int stationCombo,
         ::SendMessageW(combo, CB_SETCURSEL, station, 0);
     HWND run = ::GetDlgItem(dlg, runButton);
     e2e::ClickButton(run);
-    HWND list = ::GetDlgItem(dlg, replyList);
-    bool ended = e2e::WaitUntil([&] { return !::IsWindowEnabled(run); }, 5000) &&
-                 e2e::WaitUntil(
-                     [&] {
-                         return ::IsWindowEnabled(run) &&
-                                ::SendMessageW(list, LB_GETCOUNT, 0, 0) > 0;
-                     },
-                     runTimeoutMs);
+    HWND line = ::GetDlgItem(dlg, summary);
+    bool ended = e2e::WaitUntil(
+        [&] { return ::IsWindowEnabled(run) && !e2e::WindowText(line).empty(); }, runTimeoutMs);
     bool shot = Shot(shotName, dlg);
     e2e::ClickButton(::GetDlgItem(dlg, IDOK));
     e2e::WaitUntil([&] { return !::IsWindow(dlg); }, kWait);
@@ -113,12 +109,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tour: the configuration tool's window did not appear\n");
         return 1;
     }
+    // Away from the corner where Wine's notification area opens once a monitor runs.
+    ::SetWindowPos(frame, nullptr, 40, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     bool ok = Shot(L"1-main.png", frame);
 
     // Test menu: the mirror and ping dialogs (the mirror test needs the driver stopped).
-    ok = TestRun(frame, 3000, L"KALDE MIRROR", 1005, 3005, 1019, mirrorStation, L"2-mirror.png",
+    ok = TestRun(frame, 3000, L"KALDE MIRROR", 1005, 3005, 1060, mirrorStation, L"2-mirror.png",
                  60000) && ok;
-    ok = TestRun(frame, 3001, L"ICMP PING", 1017, 3007, 1018, 0, L"3-ping.png", 60000) && ok;
+    ok = TestRun(frame, 3001, L"ICMP PING", 1017, 3007, 1061, 0, L"3-ping.png", 60000) && ok;
 
     // Kor > Start: the launcher service starts the driver and its monitor, which reports.
     ::PostMessageW(frame, WM_COMMAND, 3008, 0);
@@ -141,5 +139,8 @@ int main(int argc, char** argv)
         e2e::WaitUntil([] { return ::FindWindowW(nullptr, L"KOR Driver - KOR01") == nullptr; },
                        kWait);
     }
+    // The tour ends the tool as a user would.
+    ::PostMessageW(frame, WM_CLOSE, 0, 0);
+    e2e::WaitUntil([&] { return !::IsWindow(frame); }, kWait);
     return ok ? 0 : 1;
 }
