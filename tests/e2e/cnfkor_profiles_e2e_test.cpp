@@ -217,7 +217,9 @@ TEST_F(KorNoAdapter, CreationOffersTheHostAddressesWithoutAdapterName)
     EXPECT_TRUE(
         e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(L"profile_create_host_en.png"), dlg));
     ASSERT_TRUE(Press(dlg, IDOK));
-    EXPECT_TRUE(m_log->WaitFor("+KOR02\r\n+KOR02\r\n")) << m_log->Text();
+    // Declared by the dialog and once more by the frame, then with every profile by the list
+    // reload (the companion programs run side by side: their lines come in any order).
+    EXPECT_TRUE(m_log->WaitForLines({"+KOR02", "+KOR02", "+KOR01", "+KOR02"})) << m_log->Text();
     DWORD value = 0xDEAD;
     EXPECT_TRUE(e2e::RegGetDword64(Key(L"Localhost", 2), L"Adapter", value));
     EXPECT_EQ(0u, value);
