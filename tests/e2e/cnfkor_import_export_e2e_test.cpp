@@ -491,6 +491,34 @@ TEST_F(CnfKorImportExport, RemoteHostsFromKor01IntoKor03InFrench)
     EXPECT_TRUE(Current().Close());
 }
 
+TEST_F(CnfKorImportExport, UnsavedEditsAreDroppedByAnImportWithoutAQuestion)
+{
+    ASSERT_TRUE(cnfkor_e2e::SeedProfile(1, 3));
+    const std::wstring file = File(L"KorProfile");
+    ASSERT_EQ(ERROR_SUCCESS, SaveKey(kApp + L"\\Connections1", file));
+    ASSERT_TRUE(Start());
+    HWND view = ::GetDlgItem(Current().frame, 59648);
+    HWND hosts = ::GetDlgItem(view, 1000);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::ListBoxLines(hosts).size() == 3; }, kStep));
+
+    // Delete all empties the table in the editor only: an unsaved edit.
+    e2e::ClickButton(::GetDlgItem(view, 1003));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::ListBoxLines(hosts).empty(); }, kStep));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return ::IsWindowEnabled(::GetDlgItem(view, 3006)); }, kStep))
+        << "Save is offered";
+
+    // The import asks only its own question and reports; no save prompt comes in between.
+    HWND dialog = Command(kImportHosts);
+    ASSERT_NE(nullptr, dialog);
+    ASSERT_TRUE(ChooseFile(dialog, file));
+    ExpectBox(L"Import will erase KOR1 configuration ");
+    ExpectBox(PlatformText(ERROR_SUCCESS));
+    // The stored table is shown again, and nothing is left to save.
+    EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::ListBoxLines(hosts).size() == 3; }, kStep));
+    EXPECT_TRUE(e2e::WaitUntil([&] { return !::IsWindowEnabled(::GetDlgItem(view, 3006)); }, kStep));
+    EXPECT_TRUE(Current().Close()) << "closing asks nothing";
+}
+
 struct BadFileCase {
     const char* name;
     UINT command;
