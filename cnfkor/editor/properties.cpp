@@ -237,6 +237,8 @@ void CProperties::ShowCurrentProfile()
 {
     SelectCurrentProfileEntry();
     HWND hHosts = GetDlgItem(IDC_HOST_LIST);
+    // The list is filled without drawing each line, then drawn once.
+    ::SendMessageW(hHosts, WM_SETREDRAW, FALSE, 0);
     ::SendMessageW(hHosts, LB_RESETCONTENT, 0, 0);
     if (CAddressAssocArray* pTable = CurrentTable()) {
         for (int i = 0; i < pTable->GetSize(); ++i)
@@ -248,6 +250,8 @@ void CProperties::ShowCurrentProfile()
         m_fields.localNet = 0;
         m_fields.localStation = 0;
     }
+    ::SendMessageW(hHosts, WM_SETREDRAW, TRUE, 0);
+    ::InvalidateRect(hHosts, nullptr, TRUE);
     m_nCommittedNet = m_fields.localNet;
     m_nCommittedStation = m_fields.localStation;
     MarkClean();
