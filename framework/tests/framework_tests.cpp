@@ -221,10 +221,19 @@ TEST_F(FrameworkTest, MessageBoxShowsTheStringWithTheApplicationsName)
 {
     std::wstring seenText, seenCaption;
     std::thread answer([&] {
-        // The box is modal on the test's thread: find it from here, read it, press OK.
-        for (int i = 0; i < 200; ++i) {
-            HWND box = ::FindWindowW(L"#32770", nullptr);
-            if (box && ::IsWindowVisible(box)) {
+        // The box is modal on the test's thread: find it from here, read it, press OK. Only a
+        // box of this process counts (other programs' tests may show theirs meanwhile), and it
+        // is waited for long enough that a slow first window is still answered: otherwise the
+        // test would wait on it for ever.
+        for (int i = 0; i < 1200; ++i) {
+            HWND box = nullptr;
+            while ((box = ::FindWindowExW(nullptr, box, L"#32770", nullptr)) != nullptr) {
+                DWORD pid = 0;
+                ::GetWindowThreadProcessId(box, &pid);
+                if (pid == ::GetCurrentProcessId() && ::IsWindowVisible(box))
+                    break;
+            }
+            if (box) {
                 wchar_t buffer[256] = {};
                 ::GetWindowTextW(::GetDlgItem(box, 0xFFFF), buffer, 256);
                 seenText = buffer;
