@@ -193,6 +193,14 @@ BOOL AfxSocketInit(WSADATA* lpwsaData)
     return TRUE;
 }
 
+FARPROC AfxSystemEntry(const char* lpszLibrary, const char* lpszEntry)
+{
+    HMODULE hModule = ::GetModuleHandleA(lpszLibrary);
+    if (!hModule)
+        hModule = ::LoadLibraryExA(lpszLibrary, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    return hModule ? ::GetProcAddress(hModule, lpszEntry) : nullptr;
+}
+
 int AfxWinMain(HINSTANCE hInstance, LPSTR lpCmdLine, int nCmdShow)
 {
     CWinApp* pApp = AfxGetApp();

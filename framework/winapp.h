@@ -78,5 +78,15 @@ BOOL AfxRegisterPlainClass(LPCWSTR lpszClassName);
 // data when asked. FALSE when the sockets cannot be started.
 BOOL AfxSocketInit(WSADATA* lpwsaData = nullptr);
 
+// An entry point of a system library, bound on first use: the programs reach the libraries
+// that the first showing of their window does not need this way, so that starting does not
+// load them. The library comes from the system folder only and stays loaded. Null when the
+// library or the entry point is missing.
+FARPROC AfxSystemEntry(const char* lpszLibrary, const char* lpszEntry);
+template <class Fn> Fn AfxSystemEntry(const char* lpszLibrary, const char* lpszEntry)
+{
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(AfxSystemEntry(lpszLibrary, lpszEntry)));
+}
+
 // The framework's WinMain body: runs the application object.
 int AfxWinMain(HINSTANCE hInstance, LPSTR lpCmdLine, int nCmdShow);

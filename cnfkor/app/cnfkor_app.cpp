@@ -1,8 +1,10 @@
 #include "cnfkor/app/cnfkor_app.h"
 
 #include "cnfkor/app/main_frame.h"
-#include "cnfkor/editor/properties.h"
 #include "cnfkor/config/kor_document.h"
+#include "cnfkor/config/kor_model.h"
+#include "cnfkor/control/driver_control.h"
+#include "cnfkor/editor/properties.h"
 #include "res/cnfkor/resource.h"
 
 #include <cstring>
@@ -95,6 +97,8 @@ BOOL CCnfKorApp::InitInstance()
     SetRegistryKey(IDS_REGISTRY_COMPANY);
     SetRegistryNames(LoadNarrowString(IDS_REGISTRY_COMPANY).c_str(),
                      LoadNarrowString(AFX_IDS_APP_TITLE).c_str());
+    // The configuration is read on a worker thread while the window is made.
+    BeginStartupLoad(*this);
 
     // 6. and 7. The document with its frame and view; the view's first update asks for a
     // profile when there is none.
@@ -112,6 +116,8 @@ BOOL CCnfKorApp::InitInstance()
 
 int CCnfKorApp::ExitInstance()
 {
+    // The companion program's queued runs are made before the tool ends.
+    FlushCvConfig();
     if (m_hInstanceEvent) {
         ::CloseHandle(m_hInstanceEvent);
         m_hInstanceEvent = nullptr;

@@ -71,8 +71,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCTW lpCreateStruct)
         !m_wndStatusBar.SetIndicators(kIndicators, 2))
         return -1;
 
-    // Which process runs which instance, and which instances run.
-    RefreshInstanceProcesses();
+    // Which instances run. Which process runs which instance is read once the window shows
+    // (every command reads it again before use).
+    PostMessage(kShownMessage);
     for (int slot = 0; slot < kProfileSlots; ++slot)
         m_DriverState[slot] = IsInstanceRunning(slot) ? 1 : 0;
 
@@ -100,6 +101,17 @@ void CMainFrame::UpdateStateIcon()
     m_wndStatusBar.StopIconTimer();
     m_wndStatusBar.SetIconSequence(CurrentDriverState() ? s_RunningIcons : s_StoppedIcons, 8);
     m_wndStatusBar.StartIconTimer();
+}
+
+LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == kShownMessage) {
+        // The work of the start-up that the window need not wait for.
+        RefreshInstanceProcesses();
+        ResumeCvConfig();
+        return 0;
+    }
+    return CFrameWnd::WindowProc(message, wParam, lParam);
 }
 
 BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -260,7 +272,7 @@ void CMainFrame::OnProfileCreate()
     if (dlg.DoModal() != IDOK)
         return;
     // The dialog has declared the profile already; the frame declares it once more.
-    RunCvConfig(("+" + dlg.m_strProfileName).c_str());
+    QueueCvConfig(("+" + dlg.m_strProfileName).c_str());
     PostReloadProfiles(this);
 }
 
@@ -273,7 +285,7 @@ void CMainFrame::OnProfileRemove()
         return;
     // Nothing was removed when the driver was in use: nothing to withdraw.
     if (!dlg.m_strRemovedName.empty())
-        RunCvConfig(("-" + dlg.m_strRemovedName).c_str());
+        QueueCvConfig(("-" + dlg.m_strRemovedName).c_str());
     UpdateStateIcon(); // the current profile may have changed
     PostReloadProfiles(this);
 }

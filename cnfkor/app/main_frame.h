@@ -25,6 +25,11 @@ public:
     int CurrentDriverState() const;
 
 protected:
+    // Posted at creation, taken once the window shows: the listener table is read and the
+    // companion program's runs queued meanwhile are started.
+    static constexpr UINT kShownMessage = WM_APP + 1;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
     // Exactly WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, class "OVCnfKorClass".
     BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
     int OnCreate(LPCREATESTRUCTW lpCreateStruct) override;

@@ -5,12 +5,17 @@
 #include "res/cnfkor/resource.h"
 #include "shared/drv_names.h"
 
+#include <objbase.h>
 #include <shellapi.h>
 #include <tlhelp32.h>
 #include <wtsapi32.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 DWORD InstanceProcessTable[kDriverInstanceCount];
@@ -42,7 +47,9 @@ bool TerminateProcessById(DWORD pid)
 {
     if (pid == 0 || pid == ::GetCurrentProcessId())
         return false;
-    if (::WTSTerminateProcess(WTS_CURRENT_SERVER_HANDLE, pid, 0))
+    static const auto pTerminate =
+        AfxSystemEntry<decltype(&::WTSTerminateProcess)>("wtsapi32.dll", "WTSTerminateProcess");
+    if (pTerminate && pTerminate(WTS_CURRENT_SERVER_HANDLE, pid, 0))
         return true;
     HANDLE hProcess = ::OpenProcess(PROCESS_TERMINATE, FALSE, pid);
     if (!hProcess)
@@ -104,7 +111,9 @@ void RefreshInstanceProcessesWith(int basePort, GetExtendedTcpTableFn getTable, 
 
 void RefreshInstanceProcesses()
 {
-    RefreshInstanceProcessesWith(CurrentBasePort(), ::GetExtendedTcpTable, stdout);
+    static const auto pGetTable =
+        AfxSystemEntry<GetExtendedTcpTableFn>("iphlpapi.dll", "GetExtendedTcpTable");
+    RefreshInstanceProcessesWith(CurrentBasePort(), pGetTable, stdout);
 }
 
 void StartInstance(int index)
@@ -180,16 +189,133 @@ int StopUnlessInUse(int index)
     return kStopDone;
 }
 
-bool RunCvConfig(const char* arguments)
+namespace
+{
+bool ShellRunCvConfig(HWND hOwner, const char* arguments)
 {
     SHELLEXECUTEINFOA info = {};
     info.cbSize = sizeof(info);
     // No system box when the program is missing: the caller goes on either way.
     info.fMask = SEE_MASK_FLAG_NO_UI;
-    info.hwnd = MessageOwner();
+    info.hwnd = hOwner && ::IsWindow(hOwner) ? hOwner : nullptr; // a queued run may outlive it
     info.lpVerb = "runas";
     info.lpFile = "cv_config.exe";
     info.lpParameters = arguments;
     info.nShow = SW_HIDE;
-    return ::ShellExecuteExA(&info) != FALSE;
+    static const auto pShellExecuteEx =
+        AfxSystemEntry<decltype(&::ShellExecuteExA)>("shell32.dll", "ShellExecuteExA");
+    return pShellExecuteEx && pShellExecuteEx(&info) != FALSE;
+}
+
+// The calls handed to the worker, made one after the other in the order given. The worker
+// ends when the queue is empty; the next call starts a new one. Calls queued before Resume
+// (or Flush) wait for it.
+class CvConfigQueue
+{
+public:
+    ~CvConfigQueue() { Flush(); }
+
+    void Push(HWND hOwner, const char* arguments)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_calls.push_back(Call{hOwner, arguments ? arguments : ""});
+        StartWorker();
+    }
+
+    void Resume()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_held = false;
+        StartWorker();
+    }
+
+    void Flush()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_held = false;
+        StartWorker();
+        m_idle.wait(lock, [this] { return !m_running; });
+        if (m_worker.joinable())
+            m_worker.join();
+    }
+
+private:
+    struct Call {
+        HWND hOwner;
+        std::string arguments;
+    };
+
+    // Under m_mutex.
+    void StartWorker()
+    {
+        if (m_held || m_running || m_calls.empty())
+            return;
+        if (m_worker.joinable())
+            m_worker.join(); // it has left its loop already
+        m_running = true;
+        m_worker = std::thread([this] { Work(); });
+    }
+
+    void Work()
+    {
+        // The shell wants an apartment on the calling thread.
+        static const auto pCoInitializeEx =
+            AfxSystemEntry<decltype(&::CoInitializeEx)>("ole32.dll", "CoInitializeEx");
+        static const auto pCoUninitialize =
+            AfxSystemEntry<decltype(&::CoUninitialize)>("ole32.dll", "CoUninitialize");
+        HRESULT hr =
+            pCoInitializeEx && pCoUninitialize
+                ? pCoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)
+                : E_FAIL;
+        for (;;) {
+            Call call;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (m_calls.empty()) {
+                    m_running = false;
+                    m_idle.notify_all();
+                    break;
+                }
+                call = std::move(m_calls.front());
+                m_calls.pop_front();
+            }
+            ShellRunCvConfig(call.hOwner, call.arguments.c_str());
+        }
+        if (SUCCEEDED(hr))
+            pCoUninitialize();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_idle;
+    std::deque<Call> m_calls;
+    std::thread m_worker;
+    bool m_running = false;
+    bool m_held = true; // until ResumeCvConfig (or FlushCvConfig)
+};
+
+CvConfigQueue& CvConfigCalls()
+{
+    static CvConfigQueue queue;
+    return queue;
+}
+} // namespace
+
+bool RunCvConfig(const char* arguments)
+{
+    return ShellRunCvConfig(MessageOwner(), arguments);
+}
+
+void QueueCvConfig(const char* arguments)
+{
+    CvConfigCalls().Push(MessageOwner(), arguments);
+}
+
+void ResumeCvConfig()
+{
+    CvConfigCalls().Resume();
+}
+
+void FlushCvConfig()
+{
+    CvConfigCalls().Flush();
 }

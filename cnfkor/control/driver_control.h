@@ -1,7 +1,7 @@
 // Driver instance control: which process runs which instance, start through the launcher
 // service, stop through the monitor and the service process, the in-use guard, and the
 // elevated run of the companion program. Runs on the user-interface thread (the sleeps of the
-// commands block it).
+// commands block it), except the queued runs of the companion program.
 //
 // `index` is always the profile slot 0..8 (instance index + 1). IsInstanceRunning(index), the
 // test of an instance's shared block, is the tool-side one of shared/drv_block_win.h.
@@ -55,3 +55,11 @@ int StopUnlessInUse(int index);
 // Runs "cv_config.exe" (the shell's search) with verb "runas", these arguments and a hidden
 // window, without waiting. True when the shell started it.
 bool RunCvConfig(const char* arguments);
+
+// RunCvConfig on a worker thread, so that the caller does not wait for the shell: the calls
+// are made in the order queued. The calls queued before ResumeCvConfig wait for it, so that
+// the start-up's runs do not compete with the first showing of the window. FlushCvConfig
+// makes every queued call and waits for them (at exit).
+void QueueCvConfig(const char* arguments);
+void ResumeCvConfig();
+void FlushCvConfig();

@@ -43,7 +43,12 @@ bool AskFileName(HWND hOwner, bool bSave, const wchar_t* defaultName, std::wstri
     ofn.nMaxFile = MAX_PATH;
     // No filter, no default extension.
     ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | (bSave ? OFN_OVERWRITEPROMPT : 0);
-    BOOL ok = bSave ? ::GetSaveFileNameW(&ofn) : ::GetOpenFileNameW(&ofn);
+    static const auto pGetSaveFileName =
+        AfxSystemEntry<decltype(&::GetSaveFileNameW)>("comdlg32.dll", "GetSaveFileNameW");
+    static const auto pGetOpenFileName =
+        AfxSystemEntry<decltype(&::GetOpenFileNameW)>("comdlg32.dll", "GetOpenFileNameW");
+    auto* pAsk = bSave ? pGetSaveFileName : pGetOpenFileName;
+    BOOL ok = pAsk ? pAsk(&ofn) : FALSE;
     if (!ok)
         return false;
     path = buffer;

@@ -216,7 +216,7 @@ bool CProperties::CreateFirstProfile()
 
 void CProperties::DeclareProfile(const std::string& name)
 {
-    RunCvConfig(("+" + name).c_str());
+    QueueCvConfig(("+" + name).c_str());
 }
 
 void CProperties::SelectCurrentProfileEntry()

@@ -21,7 +21,9 @@ bool CAdapterList::Fill(HWND hCombo)
     std::vector<unsigned char> buffer(kTableBufferSize);
     ULONG size = kTableBufferSize;
     auto* first = reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data());
-    if (::GetAdaptersInfo(first, &size) != ERROR_SUCCESS)
+    static const auto pGetAdaptersInfo =
+        AfxSystemEntry<decltype(&::GetAdaptersInfo)>("iphlpapi.dll", "GetAdaptersInfo");
+    if (!pGetAdaptersInfo || pGetAdaptersInfo(first, &size) != ERROR_SUCCESS)
         return false;
     for (IP_ADAPTER_INFO* p = first; p && m_nCount < kMaxAdapterLines; p = p->Next) {
         // The system's fields are fixed arrays: read them bounded.

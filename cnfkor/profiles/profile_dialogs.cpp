@@ -115,7 +115,7 @@ void CCreateDeviceDialog::OnOK()
     }
     g_nCurrentProfile = i;
     m_strProfileName = m_strName;
-    RunCvConfig(("+" + m_strName).c_str());
+    QueueCvConfig(("+" + m_strName).c_str());
     EndDialog(IDOK);
 }
 

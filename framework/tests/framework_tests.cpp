@@ -505,4 +505,16 @@ TEST_F(FrameworkTest, PropertySheetActivatesItsPagesThroughOnSetActive)
     EXPECT_FALSE(back.secondVisible);
     EXPECT_EQ(nullptr, sheet.m_hWnd) << "the sheet's window is gone after DoModal";
 }
+
+TEST(SystemEntry, BoundOnFirstUseAndNullWhenMissing)
+{
+    auto pTicks = AfxSystemEntry<DWORD(WINAPI*)()>("kernel32.dll", "GetTickCount");
+    ASSERT_NE(nullptr, pTicks);
+    EXPECT_GT(pTicks(), 0u);
+    // A library this program does not import is loaded for it.
+    EXPECT_NE(nullptr, AfxSystemEntry("wtsapi32.dll", "WTSTerminateProcess"));
+    EXPECT_NE(nullptr, ::GetModuleHandleA("wtsapi32.dll"));
+    EXPECT_EQ(nullptr, AfxSystemEntry("kernel32.dll", "NoSuchEntryPoint"));
+    EXPECT_EQ(nullptr, AfxSystemEntry("kor_no_such_library.dll", "Anything"));
+}
 } // namespace

@@ -6,11 +6,13 @@
 
 #include "driver_instance.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -323,17 +325,56 @@ TEST(StopUnused, DriverWithoutHandlesIsStopped)
     EXPECT_TRUE(kortest::WaitUntil([&] { return !IsInstanceRunning(5); }, 5000));
 }
 
-TEST(CompanionProgram, RunHiddenWithTheArgumentsAndNoBoxWhenMissing)
+// The companion program's log (one line per run) once it holds `lines` lines, else what it
+// holds after 10 s.
+std::string WaitForCompanionLog(const char* log, std::size_t lines)
+{
+    std::string text;
+    kortest::WaitUntil(
+        [&] {
+            std::ifstream in(log, std::ios::binary);
+            std::stringstream s;
+            s << in.rdbuf();
+            text = s.str();
+            return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) >= lines;
+        },
+        10000);
+    return text;
+}
+
+// A temporary log for the companion program, and the stand-in found through the shell's
+// search while the object lives.
+class CompanionProgram : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char dir[MAX_PATH];
+        GetTempPathA(sizeof(dir), dir);
+        GetTempFileNameA(dir, "cvc", 0, m_log);
+        DeleteFileA(m_log);
+        GetEnvironmentVariableA("PATH", m_oldPath, sizeof(m_oldPath));
+        SetEnvironmentVariableA("KOR_CV_CONFIG_LOG", m_log);
+    }
+    void TearDown() override
+    {
+        SetEnvironmentVariableA("PATH", m_oldPath);
+        SetEnvironmentVariableA("KOR_CV_CONFIG_LOG", nullptr);
+        DeleteFileA(m_log);
+    }
+    void FindTheStandIn()
+    {
+        std::string path = kortest::SimDir() + ";" + m_oldPath;
+        SetEnvironmentVariableA("PATH", path.c_str());
+    }
+
+    char m_log[MAX_PATH] = "";
+    char m_oldPath[8192] = "";
+};
+
+TEST_F(CompanionProgram, RunHiddenWithTheArgumentsAndNoBoxWhenMissing)
 {
     KOR_REQUIRE_SIM();
-    char dir[MAX_PATH], log[MAX_PATH];
-    GetTempPathA(sizeof(dir), dir);
-    GetTempFileNameA(dir, "cvc", 0, log);
-    DeleteFileA(log);
-    char oldPath[8192] = "";
-    GetEnvironmentVariableA("PATH", oldPath, sizeof(oldPath));
-    SetEnvironmentVariableA("KOR_CV_CONFIG_LOG", log);
-
     // Not found: failure returned, no system box.
     {
         BoxWatcher none;
@@ -342,25 +383,38 @@ TEST(CompanionProgram, RunHiddenWithTheArgumentsAndNoBoxWhenMissing)
         EXPECT_FALSE(none.Seen());
     }
     // Found through the shell's search.
-    std::string path = kortest::SimDir() + ";" + oldPath;
-    SetEnvironmentVariableA("PATH", path.c_str());
+    FindTheStandIn();
     EXPECT_TRUE(RunCvConfig("+KOR05"));
     EXPECT_TRUE(RunCvConfig("-KOR05"));
-    std::string text;
-    kortest::WaitUntil(
-        [&] {
-            std::ifstream in(log, std::ios::binary);
-            std::stringstream s;
-            s << in.rdbuf();
-            text = s.str();
-            return text.size() >= 16;
-        },
-        10000);
-    SetEnvironmentVariableA("PATH", oldPath);
-    SetEnvironmentVariableA("KOR_CV_CONFIG_LOG", nullptr);
-    DeleteFileA(log);
+    std::string text = WaitForCompanionLog(m_log, 2);
     // Both ran; they ran at once, so in either order.
     EXPECT_TRUE(text == "+KOR05\r\n-KOR05\r\n" || text == "-KOR05\r\n+KOR05\r\n") << text;
+}
+
+// The queued runs wait for ResumeCvConfig; FlushCvConfig returns once every one was made.
+TEST_F(CompanionProgram, QueuedRunsWaitForTheResumeAndAllAreMade)
+{
+    KOR_REQUIRE_SIM();
+    FindTheStandIn();
+    QueueCvConfig("+KOR06");
+    QueueCvConfig("-KOR06");
+    QueueCvConfig("+KOR07");
+    Sleep(700);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(m_log)) << "ran before the resume";
+    ResumeCvConfig();
+    FlushCvConfig();
+    std::string text = WaitForCompanionLog(m_log, 3);
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ((std::vector<std::string>{"+KOR06\r", "+KOR07\r", "-KOR06\r"}), lines) << text;
+    // Resumed: a new call runs without further ado.
+    DeleteFileA(m_log);
+    QueueCvConfig("-KOR07");
+    FlushCvConfig();
+    EXPECT_EQ("-KOR07\r\n", WaitForCompanionLog(m_log, 1));
 }
 
 // The launcher service as the tool meets it: missing (silent) or refusing the start control
