@@ -19,8 +19,11 @@ BOOL CKorDocument::OnNewDocument()
     CKorRegistry* pRegistry = Registry();
     if (!pRegistry)
         return FALSE;
-    LoadTestOptionsOrDefaults(*this, *pRegistry);
-    LoadAllProfiles();
+    // The load begun at start-up when there is one, else the store is read now.
+    if (!TakeStartupLoad(*this)) {
+        LoadTestOptionsOrDefaults(*this, *pRegistry);
+        LoadAllProfiles();
+    }
     return TRUE;
 }
 

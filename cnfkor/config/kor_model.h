@@ -14,3 +14,13 @@ bool LoadTestOptionsOrDefaults(CKorConfigData& doc, CKorRegistry& registry);
 // profile loads (what a failed load left in the slot stays). Then g_nProfileCount is the
 // number of present slots and g_nCurrentProfile the lowest present slot, -1 when none.
 void LoadAllProfiles(CKorConfigData& doc, CKorRegistry& registry);
+
+// The start-up's load (the test options, the base port and the nine slots) made on a worker
+// thread while the window is being made: begun as soon as the store's names are set, taken
+// by the document's first load. The store is read exactly as the document's own load reads
+// it; only the globals wait for the taking.
+void BeginStartupLoad(CKorRegistry& registry);
+// Waits for the begun load and hands it over: the test options and the slots into doc, then
+// g_nBasePort, g_nProfileCount and g_nCurrentProfile as LoadAllProfiles sets them. False
+// when no load was begun or it was taken already (the caller loads itself).
+bool TakeStartupLoad(CKorConfigData& doc);

@@ -15,6 +15,8 @@ bool IsKeyName(LPCSTR name)
     return name != nullptr && name[0] != '\0' && std::strchr(name, '\\') == nullptr;
 }
 
+const DWORD kSmallTextSize = 256;
+
 // Reads a value as a 32-bit number without looking at its type: at most 4 bytes are read
 // into a zeroed buffer, so a shorter value is zero-extended and a longer one fails.
 bool ReadDwordValue(HKEY key, LPCSTR entry, DWORD& value)
@@ -27,12 +29,22 @@ bool ReadDwordValue(HKEY key, LPCSTR entry, DWORD& value)
     return true;
 }
 
-// Reads a value as text: its size first, then the data into a buffer one byte longer so the
-// text is terminated even when the stored data is not.
+// Reads a value as text into a buffer one byte longer than the data, so the text is
+// terminated even when the stored data is not. Most texts fit a small buffer and take one
+// call; a longer one is read at the size the first call reports.
 bool ReadTextValue(HKEY key, LPCSTR entry, std::string& text, DWORD* type)
 {
-    DWORD size = 0;
-    if (RegQueryValueExA(key, entry, nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS)
+    char small[kSmallTextSize + 1];
+    DWORD size = kSmallTextSize;
+    LONG rc = RegQueryValueExA(key, entry, nullptr, type, reinterpret_cast<BYTE*>(small), &size);
+    if (rc == ERROR_SUCCESS) {
+        if (size > kSmallTextSize)
+            size = kSmallTextSize;
+        small[size] = '\0';
+        text.assign(small, strnlen(small, size));
+        return true;
+    }
+    if (rc != ERROR_MORE_DATA)
         return false;
     std::vector<char> buffer(static_cast<std::size_t>(size) + 1, '\0');
     DWORD read = size;

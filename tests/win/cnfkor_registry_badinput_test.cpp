@@ -96,6 +96,13 @@ TEST_F(KorRegistryBadInput, TextsAreReadFromAnyTypeUpToTheFirstZero)
         {"multi-text", REG_MULTI_SZ, std::string("one\0two\0\0", 9), "one"},
         {"binary", REG_BINARY, std::string("x\0y", 3), "x"},
         {"long text", REG_SZ, std::string(70000, 'L') + '\0', std::string(70000, 'L')},
+        // Around the size that one read takes in; longer texts take a second read.
+        {"255 bytes and the zero", REG_SZ, std::string(255, 'a') + '\0', std::string(255, 'a')},
+        {"256 bytes without zero", REG_SZ, std::string(256, 'b'), std::string(256, 'b')},
+        {"256 bytes and the zero", REG_SZ, std::string(256, 'c') + '\0', std::string(256, 'c')},
+        {"257 bytes without zero", REG_BINARY, std::string(257, 'd'), std::string(257, 'd')},
+        {"long, zero inside", REG_BINARY, std::string(300, 'e') + '\0' + "tail",
+         std::string(300, 'e')},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(SetRaw(Path("Values"), "T", c.type, c.bytes.data(),

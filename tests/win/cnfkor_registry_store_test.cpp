@@ -7,6 +7,7 @@
 #include "tests/unit/cnfkor_memory_store.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 using namespace korregtest;
@@ -320,6 +321,61 @@ TEST_F(KorRegistryStore, LoadAllProfilesPicksTheLowestPresentSlot)
         EXPECT_EQ(slot == 1 || slot == 4 ? 1 : 0, loaded.m_bPresent[slot]) << slot;
     EXPECT_EQ(0x0105, loaded.m_wLocalVelt[4]);
     EXPECT_EQ(0x0107, loaded.m_wLocalVelt[6]);
+}
+
+// The start-up's load on its worker thread hands over exactly what the document's own load
+// reads: options, slots (with what a failed load left), base port and current profile.
+TEST_F(KorRegistryStore, StartupLoadHandsOverWhatTheDirectLoadReads)
+{
+    EXPECT_FALSE(TakeStartupLoad(*std::make_unique<CKorConfigData>())); // nothing begun
+
+    CKorConfigData stored;
+    stored.m_wMirrorSize = 300;
+    stored.m_wPingCount = 7;
+    stored.m_wLocalVelt[2] = 0x0203;
+    stored.m_Connections[2].Add(Host("ALPHA", 0, 1, 0x0105, 0x0A000001));
+    stored.m_Connections[2].Add(Host("BETA", 1, 0, 0x0106, 0x0A000002));
+    stored.m_wLocalVelt[5] = 0x0206;
+    ASSERT_TRUE(registry.SaveTestOptions(stored));
+    ASSERT_TRUE(registry.SaveProfile(stored, 2));
+    ASSERT_TRUE(registry.SaveProfile(stored, 5));
+    ASSERT_TRUE(SetDword(Path("Localhost8"), "Velt", 0x0108)); // slot 7 fails half-read
+    ASSERT_TRUE(SetDword(Path("Localhost8"), "Adapter", 1));
+    ASSERT_TRUE(SetDword(FamilyKey(), "FirstPort", 31000, kView32));
+
+    auto direct = std::make_unique<CKorConfigData>();
+    LoadTestOptionsOrDefaults(*direct, registry);
+    LoadAllProfiles(*direct, registry);
+    const int basePort = g_nBasePort, count = g_nProfileCount, current = g_nCurrentProfile;
+
+    g_nBasePort = g_nProfileCount = 0;
+    g_nCurrentProfile = -1;
+    BeginStartupLoad(registry);
+    auto taken = std::make_unique<CKorConfigData>();
+    taken->m_wMirrorSize = 1;
+    taken->m_Connections[0].Add(Host("STALE", 0, 1, 0x0101, 1));
+    ASSERT_TRUE(TakeStartupLoad(*taken));
+    EXPECT_EQ(31080, basePort);
+    EXPECT_EQ(basePort, g_nBasePort);
+    EXPECT_EQ(2, count);
+    EXPECT_EQ(count, g_nProfileCount);
+    EXPECT_EQ(2, current);
+    EXPECT_EQ(current, g_nCurrentProfile);
+    EXPECT_EQ(300, taken->m_wMirrorSize);
+    EXPECT_EQ(7, taken->m_wPingCount);
+    for (int slot = 0; slot < kProfileSlots; ++slot) {
+        EXPECT_EQ(direct->m_bPresent[slot], taken->m_bPresent[slot]) << slot;
+        EXPECT_EQ(direct->m_wLocalVelt[slot], taken->m_wLocalVelt[slot]) << slot;
+        ASSERT_EQ(direct->m_Connections[slot].GetSize(), taken->m_Connections[slot].GetSize())
+            << slot;
+        for (int i = 0; i < direct->m_Connections[slot].GetSize(); ++i)
+            EXPECT_EQ(0, std::memcmp(&direct->m_Connections[slot][i],
+                                     &taken->m_Connections[slot][i], sizeof(_ADDRESSASSOC)));
+    }
+    EXPECT_EQ(0x0108, taken->m_wLocalVelt[7]);
+    EXPECT_STREQ("BETA", taken->m_Connections[2][1].Id);
+    // Handed over once: the next load reads the store itself.
+    EXPECT_FALSE(TakeStartupLoad(*taken));
 }
 
 TEST_F(KorRegistryStore, EmptyRegistryGivesNoProfileAndDefaultOptions)
