@@ -8,9 +8,9 @@
 #
 #   bench/startup.sh [RUNS]        (default 10 starts of each)
 #
-# Builds CnfKor (in the win32 build of scripts/build) and the two small programs of
-# bench/win/, uses a Wine environment of its own under $KOR_BUILD/bench-startup and ends it
-# afterwards.
+# Builds CnfKor (in the win32 build of scripts/build) and the small programs of bench/win/,
+# times CnfKor stripped as scripts/package ships it, uses a Wine environment of its own
+# under $KOR_BUILD/bench-startup and ends it afterwards.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KOR_BUILD:-$root/build}
@@ -26,6 +26,9 @@ cmake --build "$build/win32" --target CnfKor >/dev/null
 mkdir -p "$out"
 cxx=i686-w64-mingw32-g++-posix
 flags=(-O2 -std=c++17 -Wall -Wextra -Werror -static -static-libgcc -static-libstdc++)
+# CnfKor as it ships: without its debugging information (scripts/package strips it too),
+# which Wine would otherwise read in at every start.
+i686-w64-mingw32-strip -o "$out/CnfKor.exe" "$build/win32/cnfkor/CnfKor.exe"
 "$cxx" "${flags[@]}" -mwindows -o "$out/bare_window.exe" bench/win/bare_window.cpp
 "$cxx" "${flags[@]}" -o "$out/startup_timer.exe" bench/win/startup_timer.cpp
 "$cxx" "${flags[@]}" -o "$out/editor_timer.exe" bench/win/editor_timer.cpp
@@ -39,7 +42,7 @@ scripts/wine-env start "$out/wine" >/dev/null
 echo "startup: CnfKor with 9 profiles of 64 and of 1 remote host, a bare window; $runs starts of each"
 echo "startup: Wine $(wine --version), display $DISPLAY"
 
-cnfkor=$(winepath -w "$build/win32/cnfkor/CnfKor.exe")
+cnfkor=$(winepath -w "$out/CnfKor.exe")
 bare=$(winepath -w "$out/bare_window.exe")
 log=$out/startup.log
 wine "$out/startup_timer.exe" "$runs" "$cnfkor" OVCnfKorClass 64 CnfKor-9x64 \
