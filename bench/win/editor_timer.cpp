@@ -8,6 +8,8 @@
 // profiles). A switch is timed from the selection-change notification until the view has
 // handled it (a sent message returns then); a Save from its click until the box that reports
 // it appears. Prints the median and range of each in milliseconds.
+#include "bench_util.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -18,21 +20,14 @@
 
 namespace
 {
+using kor_bench::Median;
+using kor_bench::NowMs;
+using kor_bench::Widen;
+
 const int kProfileList = 1036; // the editor's profile combo box
 const int kHostList = 1000;    // its remote-host list
 const int kSaveButton = 3006;
 
-double NowMs()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        ::QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    ::QueryPerformanceCounter(&now);
-    return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 HWND FindVisible(const wchar_t* className, DWORD pid)
 {
@@ -72,20 +67,9 @@ void Report(const char* what, std::vector<double> ms)
         std::printf("editor: %-34s no measurement\n", what);
         return;
     }
-    std::sort(ms.begin(), ms.end());
-    double median = ms.size() % 2 ? ms[ms.size() / 2]
-                                  : (ms[ms.size() / 2 - 1] + ms[ms.size() / 2]) / 2;
+    double median = Median(ms);
     std::printf("editor: %-34s median %8.1f ms (min %.1f, max %.1f, %zu runs)\n", what, median,
                 ms.front(), ms.back(), ms.size());
-}
-
-std::wstring Widen(const char* text)
-{
-    int n = ::MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    std::wstring wide(static_cast<size_t>(n > 0 ? n : 1), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, text, -1, &wide[0], n);
-    wide.resize(n > 0 ? static_cast<size_t>(n - 1) : 0);
-    return wide;
 }
 } // namespace
 

@@ -10,6 +10,8 @@
 #include "cnfkor/diagnostics/mirror_frame.h"
 #include "cnfkor/diagnostics/mirror_request.h"
 
+#include "bench_util.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -18,20 +20,10 @@
 
 namespace
 {
+using kor_bench::Median;
+using kor_bench::NowMs;
 
 constexpr DWORD kTimeout = 2000;
-
-double Now()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 SOCKET Open(const char* host)
 {
@@ -100,14 +92,6 @@ bool BareRequest(SOCKET s, Frames& f)
     return ReceiveAll(s, f.reply.data(), static_cast<int>(kMirrorHeaderSize)) &&
            ReceiveAll(s, f.reply.data(), total - static_cast<int>(kMirrorHeaderSize));
 }
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -155,7 +139,7 @@ int main(int argc, char** argv)
         double t[3] = {0, 0, 0};
         for (int k = 0; k < 3; ++k) {
             const int way = (r + k) % 3;
-            const double t0 = Now();
+            const double t0 = NowMs();
             for (int i = 0; i < perRound; ++i) {
                 bool ok = true;
                 if (way == 0)
@@ -171,7 +155,7 @@ int main(int argc, char** argv)
                     return 1;
                 }
             }
-            t[way] = Now() - t0;
+            t[way] = NowMs() - t0;
             total[way] += t[way];
         }
         mirrorToPlain.push_back(t[0] / t[1]);
@@ -183,12 +167,12 @@ int main(int argc, char** argv)
     std::printf(
         "mirror: %d-byte requests to %s:502, %d rounds of %d requests per way, taking turns\n",
         size, host, rounds, perRound);
-    std::printf("mirror: CMirrorRequest::Mirror        %8.1f us per request\n", total[0] / n * 1e6);
+    std::printf("mirror: CMirrorRequest::Mirror        %8.1f us per request\n", total[0] / n * 1e3);
     std::printf("mirror: plain Winsock loop            %8.1f us per request (tick, send, select, "
                 "recv, select, recv, tick)\n",
-                total[1] / n * 1e6);
+                total[1] / n * 1e3);
     std::printf("mirror: bare blocking loop            %8.1f us per request (send, recv, recv)\n",
-                total[2] / n * 1e6);
+                total[2] / n * 1e3);
     std::printf("mirror: CMirrorRequest / plain loop   %8.3f (median of the rounds; goal: at "
                 "most 1.05)\n",
                 Median(mirrorToPlain));

@@ -7,6 +7,8 @@
 #include "cnfkor/diagnostics/ping.h"
 #include "cnfkor/diagnostics/test_texts.h"
 
+#include "bench_util.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,9 @@
 
 namespace
 {
+using kor_bench::Median;
+using kor_bench::NowMs;
+
 typedef HANDLE(WINAPI* PFN_CREATE)();
 typedef BOOL(WINAPI* PFN_CLOSE)(HANDLE);
 typedef DWORD(WINAPI* PFN_SEND)(HANDLE, IPAddr, LPVOID, WORD, PIP_OPTION_INFORMATION, LPVOID, DWORD,
@@ -22,20 +27,6 @@ typedef DWORD(WINAPI* PFN_SEND)(HANDLE, IPAddr, LPVOID, WORD, PIP_OPTION_INFORMA
 template <class Fn> Fn ProcAddress(HMODULE hModule, const char* name)
 {
     return reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(hModule, name)));
-}
-
-double Now()
-{
-    LARGE_INTEGER f, t;
-    ::QueryPerformanceFrequency(&f);
-    ::QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) * 1e6 / static_cast<double>(f.QuadPart);
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 } // namespace
 
@@ -67,13 +58,13 @@ int main(int argc, char** argv)
     auto runEngine = [&] {
         // The engine as the dialog's worker uses it: one engine for the run.
         CPing ping;
-        double t0 = Now();
+        double t0 = NowMs();
         for (int i = 0; i < perRound; ++i)
             failures += ping.Ping("127.0.0.1", FALSE, &results, size, timeout) ? 0 : 1;
-        engine.push_back((Now() - t0) / perRound);
+        engine.push_back((NowMs() - t0) * 1000 / perRound); // us
     };
     auto runPlain = [&] {
-        double t0 = Now();
+        double t0 = NowMs();
         for (int i = 0; i < perRound; ++i) {
             HANDLE h = create();
             failures += send(h, loopback, request.data(), static_cast<WORD>(size - 1), nullptr,
@@ -82,8 +73,11 @@ int main(int argc, char** argv)
                             : 1;
             close(h);
         }
-        plain.push_back((Now() - t0) / perRound);
+        plain.push_back((NowMs() - t0) * 1000 / perRound);
     };
+    // The ratio is taken per round and its median reported, so that a burst of load on the
+    // machine during one round does not decide the result.
+    std::vector<double> ratios;
     for (int r = 0; r < rounds; ++r) {
         // Each goes first in every other round, so neither profits from the other's warm-up.
         if (r % 2) {
@@ -93,12 +87,14 @@ int main(int argc, char** argv)
             runEngine();
             runPlain();
         }
+        ratios.push_back(engine.back() / plain.back());
     }
     double e = Median(engine), p = Median(plain);
     std::printf("ping engine: %.1f us per request (median of %d rounds of %d)\n", e, rounds,
                 perRound);
     std::printf("plain IcmpCreateFile/IcmpSendEcho/IcmpCloseHandle loop: %.1f us per request\n", p);
-    std::printf("ratio engine / plain loop: %.3f (goal: at most 1.05)\n", e / p);
+    std::printf("ratio engine / plain loop: %.3f (median of the rounds; goal: at most 1.05)\n",
+                Median(ratios));
     std::printf("failed requests: %d\n", failures);
     ::FreeLibrary(hIcmp);
     ::WSACleanup();

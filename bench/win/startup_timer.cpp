@@ -12,6 +12,8 @@
 // process) and, over the other runs, median, minimum and maximum in milliseconds; then
 //   median LABEL medianms
 // per target, for the script to compute its ratios.
+#include "bench_util.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -23,6 +25,10 @@
 
 namespace
 {
+using kor_bench::Median;
+using kor_bench::NowMs;
+using kor_bench::Widen;
+
 struct Target {
     std::wstring program;
     std::wstring windowClass;
@@ -31,17 +37,6 @@ struct Target {
     std::vector<double> ms; // one per run; -1 when the window never came
 };
 
-double NowMs()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        ::QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    ::QueryPerformanceCounter(&now);
-    return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 HWND VisibleWindow(const std::wstring& windowClass, DWORD pid)
 {
@@ -155,14 +150,6 @@ double TimeOneStart(const Target& target)
     return elapsed;
 }
 
-std::wstring Widen(const char* text)
-{
-    int n = ::MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    std::wstring wide(static_cast<size_t>(n > 0 ? n : 1), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, text, -1, &wide[0], n);
-    wide.resize(n > 0 ? static_cast<size_t>(n - 1) : 0);
-    return wide;
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -194,9 +181,7 @@ int main(int argc, char** argv)
         std::vector<double> rest(target.ms.begin() + 1, target.ms.end());
         bool failed =
             std::any_of(target.ms.begin(), target.ms.end(), [](double v) { return v < 0; });
-        std::sort(rest.begin(), rest.end());
-        double median = rest.size() % 2 ? rest[rest.size() / 2]
-                                        : (rest[rest.size() / 2 - 1] + rest[rest.size() / 2]) / 2;
+        double median = Median(rest);
         std::printf("%-28s %10.1f %10.1f %10.1f %10.1f %6d%s\n", target.label.c_str(),
                     target.ms.front(), median, rest.front(), rest.back(), runs,
                     failed ? "  (a start failed)" : "");
@@ -205,9 +190,7 @@ int main(int argc, char** argv)
     }
     for (const Target& target : targets) {
         std::vector<double> rest(target.ms.begin() + 1, target.ms.end());
-        std::sort(rest.begin(), rest.end());
-        double median = rest.size() % 2 ? rest[rest.size() / 2]
-                                        : (rest[rest.size() / 2 - 1] + rest[rest.size() / 2]) / 2;
+        double median = Median(rest);
         std::printf("median %s %.1f\n", target.label.c_str(), median);
     }
     return status;
