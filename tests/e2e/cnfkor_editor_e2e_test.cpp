@@ -233,16 +233,8 @@ public:
     }
 };
 
-class CnfKorEditor : public ::testing::Test
+class CnfKorEditor : public cnfkor_e2e::ScenarioTest
 {
-protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(e2e::GetOptions().cnfkor.empty()) << "--cnfkor=PATH missing";
-        e2e::EndProgramsWithWindowClass(cnfkor_e2e::kMainClass);
-        ASSERT_TRUE(cnfkor_e2e::ClearConfiguration());
-    }
-    void TearDown() override { cnfkor_e2e::ClearConfiguration(); }
 };
 
 // Texts of the messages, English and French.

@@ -226,14 +226,14 @@ bool CancelFileDialog(HWND dialog)
     return e2e::WaitUntil([&] { return !::IsWindowVisible(dialog); }, kStep);
 }
 
-class CnfKorImportExport : public ::testing::Test
+class CnfKorImportExport : public cnfkor_e2e::ScenarioTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(e2e::GetOptions().cnfkor.empty()) << "--cnfkor=PATH missing";
-        e2e::EndProgramsWithWindowClass(cnfkor_e2e::kMainClass);
-        ASSERT_TRUE(cnfkor_e2e::ClearConfiguration());
+        cnfkor_e2e::ScenarioTest::SetUp();
+        if (HasFatalFailure())
+            return;
         m_folder = e2e::ThisProgramFolder() + L"\\import_export_files";
         ::CreateDirectoryW(m_folder.c_str(), nullptr);
         WIN32_FIND_DATAW data;
@@ -245,7 +245,6 @@ protected:
             ::FindClose(h);
         }
     }
-    void TearDown() override { cnfkor_e2e::ClearConfiguration(); }
 
     std::wstring File(const wchar_t* name) const { return m_folder + L"\\" + name; }
 

@@ -2,6 +2,9 @@
 #pragma once
 
 #include "tests/e2e/driver/e2e_driver.h"
+#include "tests/e2e/e2e_options.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 
@@ -35,6 +38,20 @@ struct Session {
     bool WaitForMainWindow(DWORD timeoutMs = 60000);
     // Closes the main window as the user does (WM_CLOSE) and waits for the program to end.
     bool Close(DWORD timeoutMs = 30000);
+};
+
+// The fixture of a scenario on the tool: no copy of it running and an empty configuration
+// at the start; the configuration emptied again at the end.
+class ScenarioTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(e2e::GetOptions().cnfkor.empty()) << "--cnfkor=PATH missing";
+        e2e::EndProgramsWithWindowClass(kMainClass);
+        ASSERT_TRUE(ClearConfiguration());
+    }
+    void TearDown() override { ClearConfiguration(); }
 };
 
 // Full path of a screenshot file named name (in the screenshots folder).

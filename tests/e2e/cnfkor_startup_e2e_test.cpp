@@ -23,17 +23,9 @@ const UINT kCreate = 3014, kRemove = 3015, kImportHosts = 3018, kStart_ = 3008, 
 const std::vector<int> kStopped = {4031, 4056, 4033, 4057, 4035, 4058, 4037, 4059};
 const std::vector<int> kRunning = {4049, 4060, 4051, 4061, 4053, 4062, 4055, 4063};
 
-class CnfKorStartup : public ::testing::Test
+class CnfKorStartup : public cnfkor_e2e::ScenarioTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(e2e::GetOptions().cnfkor.empty()) << "--cnfkor=PATH missing";
-        e2e::EndProgramsWithWindowClass(cnfkor_e2e::kMainClass);
-        ASSERT_TRUE(cnfkor_e2e::ClearConfiguration());
-    }
-    void TearDown() override { cnfkor_e2e::ClearConfiguration(); }
-
     // Posts a driver-state notification as a driver monitor does.
     static void Notify(HWND frame, int instance, LPARAM running)
     {

@@ -121,17 +121,9 @@ bool WaitRunEnded(HWND dialog, int button, int summary, DWORD timeoutMs = kStep)
         [&] { return Enabled(dialog, button) && !ItemText(dialog, summary).empty(); }, timeoutMs);
 }
 
-class CnfKorTests : public ::testing::Test
+class CnfKorTests : public cnfkor_e2e::ScenarioTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(e2e::GetOptions().cnfkor.empty()) << "--cnfkor=PATH missing";
-        e2e::EndProgramsWithWindowClass(cnfkor_e2e::kMainClass);
-        ASSERT_TRUE(cnfkor_e2e::ClearConfiguration());
-    }
-    void TearDown() override { cnfkor_e2e::ClearConfiguration(); }
-
     void Shot(const wchar_t* name, HWND window)
     {
         ::Sleep(400); // what was just changed is painted
