@@ -132,14 +132,18 @@ std::wstring ResultCodeText(LONG code)
     return result;
 }
 
-// Export all (3003): the application key and everything below it into a file.
-void CMainFrame::OnConfigExportAll()
+namespace
+{
+// Asks for the file (proposing defaultName), then saves the key openKey gives into it under
+// the backup privilege and shows the outcome; a key that cannot be opened has nothing to
+// export.
+template <class OpenKey> void ExportKey(HWND hOwner, const wchar_t* defaultName, OpenKey openKey)
 {
     std::wstring path;
-    if (!AskFileName(m_hWnd, true, kExportAllFileName, path))
+    if (!AskFileName(hOwner, true, defaultName, path))
         return;
     SetPrivilege("SeBackupPrivilege", TRUE);
-    HKEY hKey = theApp.OpenAppKey();
+    HKEY hKey = openKey();
     LONG rc = ERROR_SUCCESS;
     if (hKey) {
         rc = SaveKeyToFile(hKey, path);
@@ -151,26 +155,20 @@ void CMainFrame::OnConfigExportAll()
     else
         AfxMessageBox(IDS_NOTHING_TO_EXPORT, MB_OK | MB_ICONEXCLAMATION);
 }
+} // namespace
+
+// Export all (3003): the application key and everything below it into a file.
+void CMainFrame::OnConfigExportAll()
+{
+    ExportKey(m_hWnd, kExportAllFileName, [] { return theApp.OpenAppKey(); });
+}
 
 // Export remote hosts (3019): the current profile's Connections<n> key into a file.
 void CMainFrame::OnConfigExportHosts()
 {
-    std::wstring path;
-    if (!AskFileName(m_hWnd, true, kExportHostsFileName, path))
-        return;
-    std::string keyName = HostsKeyName();
-    SetPrivilege("SeBackupPrivilege", TRUE);
-    HKEY hKey = g_nCurrentProfile >= 0 ? theApp.OpenSectionKey(keyName.c_str()) : nullptr;
-    LONG rc = ERROR_SUCCESS;
-    if (hKey) {
-        rc = SaveKeyToFile(hKey, path);
-        ::RegCloseKey(hKey);
-    }
-    SetPrivilege("SeBackupPrivilege", FALSE);
-    if (hKey)
-        ShowResult(rc);
-    else
-        AfxMessageBox(IDS_NOTHING_TO_EXPORT, MB_OK | MB_ICONEXCLAMATION);
+    ExportKey(m_hWnd, kExportHostsFileName, [] {
+        return g_nCurrentProfile >= 0 ? theApp.OpenSectionKey(HostsKeyName().c_str()) : nullptr;
+    });
 }
 
 // Import all (3002): a file over the whole configuration, keeping the installed
