@@ -1,0 +1,14 @@
+// Conversions between the windows' UTF-16 texts and 8-bit texts of a code page: UTF-8 (the
+// texts the portable core formats) or the system's ANSI code page (registry names, host
+// names, the shared block's names). Characters the code page lacks take the platform's
+// default replacement.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+std::string AfxNarrow(const std::wstring& text, UINT codePage);
+std::wstring AfxWiden(const std::string& text, UINT codePage);
+// Up to the first NUL; null reads as empty.
+std::wstring AfxWiden(const char* text, UINT codePage);
