@@ -24,7 +24,7 @@ bool SameSwitch(const std::wstring& word, const wchar_t* name)
 {
     std::wstring::size_type i = 0;
     for (; name[i]; ++i) {
-        if (i >= word.size() || std::towlower(word[i]) != name[i])
+        if (i >= word.size() || static_cast<wchar_t>(std::towlower(word[i])) != name[i])
             return false;
     }
     return i == word.size();
