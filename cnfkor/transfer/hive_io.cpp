@@ -72,6 +72,16 @@ LONG NewFileName(const std::wstring& folder, const wchar_t* prefix, std::wstring
     return ERROR_SUCCESS;
 }
 
+// A new, unused file name in the user's temporary folder.
+LONG NewTempFileName(const wchar_t* prefix, std::wstring& name)
+{
+    wchar_t folder[MAX_PATH];
+    DWORD len = ::GetTempPathW(MAX_PATH, folder);
+    if (len == 0 || len >= MAX_PATH)
+        return len == 0 ? static_cast<LONG>(::GetLastError()) : ERROR_BUFFER_OVERFLOW;
+    return NewFileName(folder, prefix, name);
+}
+
 LONG SaveToNewFile(HKEY hKey, const std::wstring& name)
 {
     LONG rc = ::RegSaveKeyW(hKey, name.c_str(), nullptr);
@@ -243,8 +253,8 @@ public:
         LONG rcKey =
             ::RegDeleteKeyExA(m_import.hAsideParent, m_asideName.c_str(), KEY_WOW64_64KEY, 0);
         if (rc != ERROR_SUCCESS || rcKey != ERROR_SUCCESS)
-            m_leftBehind.push_back(m_import.asideParentName + L"\\" + std::wstring(
-                                       m_asideName.begin(), m_asideName.end()));
+            m_leftBehind.push_back(m_import.asideParentName + L"\\" +
+                                   std::wstring(m_asideName.begin(), m_asideName.end()));
     }
 
     void UnloadFile() override { m_file.Unload(); }
@@ -279,12 +289,8 @@ LONG SaveKeyToFile(HKEY hKey, const std::wstring& path)
 
 LONG SaveKeyToTempFile(HKEY hKey, std::wstring& path)
 {
-    wchar_t folder[MAX_PATH];
-    DWORD len = ::GetTempPathW(MAX_PATH, folder);
-    if (len == 0 || len >= MAX_PATH)
-        return len == 0 ? static_cast<LONG>(::GetLastError()) : ERROR_BUFFER_OVERFLOW;
     std::wstring name;
-    LONG rc = NewFileName(folder, L"kvr", name);
+    LONG rc = NewTempFileName(L"kvr", name);
     if (rc == ERROR_SUCCESS)
         rc = SaveToNewFile(hKey, name);
     if (rc == ERROR_SUCCESS)
@@ -352,12 +358,8 @@ namespace
 // original's attributes; local receives its name.
 LONG CopyToLocalFile(const std::wstring& path, std::wstring& local)
 {
-    wchar_t folder[MAX_PATH];
-    DWORD len = ::GetTempPathW(MAX_PATH, folder);
-    if (len == 0 || len >= MAX_PATH)
-        return len == 0 ? static_cast<LONG>(::GetLastError()) : ERROR_BUFFER_OVERFLOW;
     std::wstring name;
-    LONG rc = NewFileName(folder, L"kim", name);
+    LONG rc = NewTempFileName(L"kim", name);
     if (rc != ERROR_SUCCESS)
         return rc;
     if (!::CopyFileW(path.c_str(), name.c_str(), FALSE)) {

@@ -345,6 +345,44 @@ TEST(Installed, ShortcutStartsTheToolAndTheMonitorStartsIt)
     StopMonitor(monitor);
 }
 
+// Deployment: a silent install that then imports a whole-configuration file with the installed
+// tool; a file of another kind is refused (exit code 3) and the configuration stays.
+TEST(Installed, SilentInstallImportsAConfigurationFile)
+{
+    ASSERT_FALSE(g_distDir.empty()) << "--dist is needed";
+    CloseTools();
+    const std::wstring app = L"Software\\Orvanta\\CNFKOR";
+    wchar_t temp[MAX_PATH] = {};
+    ASSERT_NE(0u, ::GetTempPathW(MAX_PATH, temp));
+    const std::wstring file = std::wstring(temp) + L"KorDeploy";
+    const std::wstring notes = std::wstring(temp) + L"KorNotes.txt";
+    ::DeleteFileW(file.c_str());
+    // The configuration of this PC as a file, made by the installed tool without a window.
+    ASSERT_EQ(0u, RunAndWait(InstalledTool(), L"/export \"" + file + L"\""));
+    ASSERT_TRUE(Exists(file));
+
+    // Another profile appears; the deployment brings the file's configuration back.
+    ASSERT_TRUE(e2e::RegSetDword64(app + L"\\Localhost7", L"Velt", 0x0701));
+    EXPECT_EQ(0u, RunAndWait(SetupProgram(), L"/S /CONFIG=" + file));
+    DWORD velt = 0;
+    EXPECT_FALSE(e2e::RegGetDword64(app + L"\\Localhost7", L"Velt", velt)) << "the file's";
+    EXPECT_TRUE(e2e::RegGetDword64(app + L"\\Localhost1", L"Velt", velt));
+    EXPECT_EQ(EntryText(L"DisplayVersion"), VersionText(L"Version")) << "the installed version";
+
+    // Not a configuration export: refused, nothing changes.
+    {
+        std::ofstream out(notes.c_str(), std::ios::binary);
+        out << "HOST00 10.0.1.1\r\n";
+    }
+    ASSERT_TRUE(e2e::RegSetDword64(app + L"\\Localhost7", L"Velt", 0x0701));
+    EXPECT_EQ(3u, RunAndWait(SetupProgram(), L"/S \"/CONFIG=" + notes + L"\""));
+    EXPECT_TRUE(e2e::RegGetDword64(app + L"\\Localhost7", L"Velt", velt)) << "nothing changed";
+    EXPECT_TRUE(Exists(InstalledTool()));
+    EXPECT_TRUE(e2e::RegDeleteTree64(app + L"\\Localhost7"));
+    ::DeleteFileW(file.c_str());
+    ::DeleteFileW(notes.c_str());
+}
+
 // A running KOR program holds its files: a silent install or uninstall ends with exit code 2
 // and changes nothing.
 class Running : public ::testing::TestWithParam<const wchar_t*>
