@@ -54,6 +54,7 @@ OutFile "${OUTFILE}"
 RequestExecutionLevel admin
 InstallDir "${DEFAULT_DIR}"
 SetCompressor /SOLID lzma
+BrandingText "${PUBLISHER} ${PRODUCT_NAME} ${PRODUCT_VERSION}"
 ShowInstDetails show
 ShowUninstDetails show
 VIProductVersion "${PRODUCT_VERSION}"
@@ -192,6 +193,42 @@ Function un.onInit
   Call un.RefuseWhileRunning
 FunctionEnd
 
+; /CONFIG= given as one quoted argument ("/CONFIG=FILE"), as some deployment tools pass an
+; argument with blanks; the option reader skips quoted text. In: $R8 the parameters; out: $R8
+; the file, "" when there is none.
+Function ReadQuotedConfigOption
+  Push $0
+  Push $1
+  Push $2
+  StrCpy $0 0
+  StrCpy $2 ""
+  ${Do}
+    StrCpy $1 $R8 9 $0
+    ${If} $1 == ""
+      ${Break}
+    ${EndIf}
+    ${If} $1 == '"/CONFIG='
+      IntOp $0 $0 + 9
+      ; Up to the closing quote.
+      ${Do}
+        StrCpy $1 $R8 1 $0
+        ${If} $1 == ""
+        ${OrIf} $1 == '"'
+          ${Break}
+        ${EndIf}
+        StrCpy $2 "$2$1"
+        IntOp $0 $0 + 1
+      ${Loop}
+      ${Break}
+    ${EndIf}
+    IntOp $0 $0 + 1
+  ${Loop}
+  StrCpy $R8 $2
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+
 Function StartToolAfterInstall
   Exec '"$ToolDir\CnfKor.exe" INSTALL'
 FunctionEnd
@@ -225,12 +262,14 @@ Section "KOR" SecMain
   WriteRegStr HKLM "${VERSION_KEY}" "InstallDir" "$INSTDIR"
 
   ; /CONFIG=FILE: the configuration tool imports the whole configuration from FILE.
-  Push $0
-  ${GetParameters} $R8
+  ${GetParameters} $R9
   ClearErrors
-  ${GetOptions} $R8 "/CONFIG=" $R8
-  ${IfNot} ${Errors}
-  ${AndIf} $R8 != ""
+  ${GetOptions} $R9 "/CONFIG=" $R8
+  ${If} ${Errors}
+    StrCpy $R8 $R9
+    Call ReadQuotedConfigOption
+  ${EndIf}
+  ${If} $R8 != ""
     GetFullPathName $R8 $R8
     DetailPrint "CnfKor.exe /import $R8"
     ClearErrors
@@ -244,7 +283,6 @@ Section "KOR" SecMain
       SetErrorLevel ${EXIT_NOT_COMPLETE}
     ${EndIf}
   ${EndIf}
-  Pop $0
 SectionEnd
 
 ; Deletes a file; when it stays, adds its path to the list in $R9.

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <cwctype>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -361,13 +362,18 @@ TEST(Installed, SilentInstallImportsAConfigurationFile)
     ASSERT_EQ(0u, RunAndWait(InstalledTool(), L"/export \"" + file + L"\""));
     ASSERT_TRUE(Exists(file));
 
-    // Another profile appears; the deployment brings the file's configuration back.
-    ASSERT_TRUE(e2e::RegSetDword64(app + L"\\Localhost7", L"Velt", 0x0701));
-    EXPECT_EQ(0u, RunAndWait(SetupProgram(), L"/S /CONFIG=" + file));
-    DWORD velt = 0;
-    EXPECT_FALSE(e2e::RegGetDword64(app + L"\\Localhost7", L"Velt", velt)) << "the file's";
-    EXPECT_TRUE(e2e::RegGetDword64(app + L"\\Localhost1", L"Velt", velt));
-    EXPECT_EQ(EntryText(L"DisplayVersion"), VersionText(L"Version")) << "the installed version";
+    // Another profile appears; the deployment brings the file's configuration back. The option
+    // as written by hand, with its value quoted, and quoted as a whole.
+    for (const std::wstring& option :
+         {L"/CONFIG=" + file, L"/CONFIG=\"" + file + L"\"", L"\"/CONFIG=" + file + L"\""}) {
+        ASSERT_TRUE(e2e::RegSetDword64(app + L"\\Localhost7", L"Velt", 0x0701));
+        EXPECT_EQ(0u, RunAndWait(SetupProgram(), L"/S " + option));
+        DWORD velt = 0;
+        EXPECT_FALSE(e2e::RegGetDword64(app + L"\\Localhost7", L"Velt", velt))
+            << "the file's configuration: " << std::string(option.begin(), option.end());
+        EXPECT_TRUE(e2e::RegGetDword64(app + L"\\Localhost1", L"Velt", velt));
+        EXPECT_EQ(EntryText(L"DisplayVersion"), VersionText(L"Version")) << "the installed one";
+    }
 
     // Not a configuration export: refused, nothing changes.
     {
@@ -375,7 +381,8 @@ TEST(Installed, SilentInstallImportsAConfigurationFile)
         out << "HOST00 10.0.1.1\r\n";
     }
     ASSERT_TRUE(e2e::RegSetDword64(app + L"\\Localhost7", L"Velt", 0x0701));
-    EXPECT_EQ(3u, RunAndWait(SetupProgram(), L"/S \"/CONFIG=" + notes + L"\""));
+    EXPECT_EQ(3u, RunAndWait(SetupProgram(), L"/S /CONFIG=" + notes));
+    DWORD velt = 0;
     EXPECT_TRUE(e2e::RegGetDword64(app + L"\\Localhost7", L"Velt", velt)) << "nothing changed";
     EXPECT_TRUE(Exists(InstalledTool()));
     EXPECT_TRUE(e2e::RegDeleteTree64(app + L"\\Localhost7"));
@@ -501,6 +508,7 @@ std::wstring g_shotDir;
 void Shot(const std::wstring& name, HWND window)
 {
     if (!g_shotDir.empty()) {
+        ::Sleep(700); // the page or box is drawn after its texts are set
         EXPECT_TRUE(e2e::SaveScreenshot(g_shotDir + L"\\" + name + L".png", window));
     }
 }
