@@ -4,6 +4,7 @@
 #include "cnfkor/config/kor_document.h"
 #include "cnfkor/config/kor_model.h"
 #include "cnfkor/control/driver_control.h"
+#include "cnfkor/editor/editor_rules.h"
 #include "cnfkor/editor/properties.h"
 #include "cnfkor/transfer/import_export.h"
 #include "res/cnfkor/resource.h"
@@ -117,7 +118,20 @@ int CCnfKorApp::RunWindowless(const ToolCommandLine& line)
                                                    : ExportAllToFile(line.path, reason);
     if (!reason.empty())
         WriteError(reason);
+    if (line.command == ToolCommand::Import && code == kExitDone)
+        DeclareImportedProfiles();
     return code;
+}
+
+void CCnfKorApp::DeclareImportedProfiles()
+{
+    CKorConfigData data;
+    ::LoadAllProfiles(data, *this);
+    for (int slot = 0; slot < kDrvInstanceCount; ++slot) {
+        if (data.m_bPresent[slot])
+            QueueCvConfig(("+" + FormatProfileName(slot + 1)).c_str());
+    }
+    ResumeCvConfig(); // ExitInstance waits for the runs
 }
 
 BOOL CCnfKorApp::InitInstance()

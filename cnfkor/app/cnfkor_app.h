@@ -34,6 +34,9 @@ private:
     // "/import FILE" or "/export FILE": no window; the reason of a failure goes to standard
     // error. Returns the exit code (ToolExitCode).
     int RunWindowless(const ToolCommandLine& line);
+    // After a windowless import: the companion program is told of every stored profile, as
+    // the window's profile list tells it at each start.
+    void DeclareImportedProfiles();
 
     HANDLE m_hInstanceEvent = nullptr;
     bool m_bWindowless = false;

@@ -4,6 +4,7 @@
 #include "cnfkor/transfer/hive_io.h"
 #include "tests/e2e/cnfkor_session.h"
 #include "tests/e2e/e2e_options.h"
+#include "tests/e2e/kor_instances_e2e.h"
 
 #include <gtest/gtest.h>
 
@@ -741,6 +742,9 @@ TEST_F(CnfKorImportExport, WindowlessExportAndImport)
     ASSERT_TRUE(SetVersion(L"4.0", 20));
     const Tree installed = Dump(kApp + L"\\CurrentVersion");
     const auto tempBefore = TempFiles();
+    std::unique_ptr<kor_e2e::CvConfigLog> cvConfig;
+    if (!e2e::GetOptions().sim.empty())
+        cvConfig.reset(new kor_e2e::CvConfigLog());
     EXPECT_EQ(0u, RunWindowless(L"/IMPORT " + file, err, window));
     EXPECT_FALSE(window);
     EXPECT_EQ("", err);
@@ -752,6 +756,11 @@ TEST_F(CnfKorImportExport, WindowlessExportAndImport)
             it = it->first.rfind(L"\\CurrentVersion\\", 0) == 0 ? tree->erase(it) : ++it;
     EXPECT_EQ(stored, now);
     EXPECT_EQ(tempBefore, TempFiles());
+    // The companion program learns the imported profiles, as from the window's profile list.
+    if (cvConfig) {
+        EXPECT_TRUE(cvConfig->WaitForLines({"+KOR01", "+KOR03"})) << cvConfig->Text();
+    }
+    cvConfig.reset();
 
     // Files that are not a whole configuration: exit code 3, the reason, nothing changed.
     const std::wstring hosts = File(L"KorProfile");
