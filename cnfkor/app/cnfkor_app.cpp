@@ -4,10 +4,11 @@
 #include "cnfkor/config/kor_document.h"
 #include "cnfkor/config/kor_model.h"
 #include "cnfkor/control/driver_control.h"
+#include "cnfkor/editor/editor_rules.h"
 #include "cnfkor/editor/properties.h"
+#include "cnfkor/transfer/import_export.h"
 #include "res/cnfkor/resource.h"
 
-#include <cstring>
 #include <string>
 
 CCnfKorApp theApp;
@@ -30,6 +31,38 @@ void ShowSystemError(DWORD error)
     AfxMessageBox(length && text ? text : L"", MB_OK);
     if (text)
         ::LocalFree(text);
+}
+// Writes text and a line break to standard error: the handle the program was given, else the
+// console of the program that started it; nothing when there is neither.
+void WriteError(const std::wstring& text)
+{
+    HANDLE hErr = ::GetStdHandle(STD_ERROR_HANDLE);
+    HANDLE hOpened = nullptr;
+    if ((!hErr || hErr == INVALID_HANDLE_VALUE) && ::AttachConsole(ATTACH_PARENT_PROCESS)) {
+        hOpened = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+        hErr = hOpened;
+    }
+    if (!hErr || hErr == INVALID_HANDLE_VALUE)
+        return;
+    std::wstring line = text + L"\r\n";
+    DWORD mode = 0;
+    DWORD written = 0;
+    if (::GetConsoleMode(hErr, &mode)) {
+        ::WriteConsoleW(hErr, line.c_str(), static_cast<DWORD>(line.size()), &written, nullptr);
+    } else {
+        // A file or a pipe: UTF-8.
+        int size = ::WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()),
+                                         nullptr, 0, nullptr, nullptr);
+        if (size > 0) {
+            std::string bytes(static_cast<size_t>(size), '\0');
+            ::WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()),
+                                  &bytes[0], size, nullptr, nullptr);
+            ::WriteFile(hErr, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+        }
+    }
+    if (hOpened && hOpened != INVALID_HANDLE_VALUE)
+        ::CloseHandle(hOpened);
 }
 } // namespace
 
@@ -59,8 +92,58 @@ BOOL CCnfKorApp::RegisterMainWindowClass()
     return AfxRegisterClass(&wc);
 }
 
+void CCnfKorApp::SetUpRegistryNames()
+{
+    SetRegistryKey(IDS_REGISTRY_COMPANY);
+    SetRegistryNames(LoadNarrowString(IDS_REGISTRY_COMPANY).c_str(),
+                     LoadNarrowString(AFX_IDS_APP_TITLE).c_str());
+}
+
+int CCnfKorApp::RunWindowless(const ToolCommandLine& line)
+{
+    if (line.command == ToolCommand::Invalid) {
+        WriteError(AfxLoadString(IDS_CMD_USAGE));
+        return kExitUsage;
+    }
+    // The single-copy event: while another copy runs (with or without its window), nothing is
+    // done, and the other copy is left as it is.
+    m_hInstanceEvent = ::CreateEventA(nullptr, FALSE, FALSE, kInstanceEventName);
+    if (!m_hInstanceEvent || ::GetLastError() == ERROR_ALREADY_EXISTS) {
+        WriteError(AfxLoadString(IDS_CMD_ALREADY_RUNNING));
+        return kExitAlreadyRunning;
+    }
+    SetUpRegistryNames();
+    std::wstring reason;
+    int code = line.command == ToolCommand::Import ? ImportAllFromFile(line.path, reason)
+                                                   : ExportAllToFile(line.path, reason);
+    if (!reason.empty())
+        WriteError(reason);
+    if (line.command == ToolCommand::Import && code == kExitDone)
+        DeclareImportedProfiles();
+    return code;
+}
+
+void CCnfKorApp::DeclareImportedProfiles()
+{
+    CKorConfigData data;
+    ::LoadAllProfiles(data, *this);
+    for (int slot = 0; slot < kDrvInstanceCount; ++slot) {
+        if (data.m_bPresent[slot])
+            QueueCvConfig(("+" + FormatProfileName(slot + 1)).c_str());
+    }
+    ResumeCvConfig(); // ExitInstance waits for the runs
+}
+
 BOOL CCnfKorApp::InitInstance()
 {
+    // Scripts and deployment tools: import or export without a window.
+    const ToolCommandLine line = ParseToolCommandLine(CommandLineTail(::GetCommandLineW()));
+    if (line.command != ToolCommand::Window && line.command != ToolCommand::Install) {
+        m_bWindowless = true;
+        m_nWindowlessExitCode = RunWindowless(line);
+        return FALSE;
+    }
+
     // 1. One copy only: a second start shows the first one and ends quietly.
     if (ActivateRunningCopy())
         return FALSE;
@@ -86,9 +169,7 @@ BOOL CCnfKorApp::InitInstance()
     }
 
     // 5. Settings below HKLM\Software\<string 2005>\<string 57344>.
-    SetRegistryKey(IDS_REGISTRY_COMPANY);
-    SetRegistryNames(LoadNarrowString(IDS_REGISTRY_COMPANY).c_str(),
-                     LoadNarrowString(AFX_IDS_APP_TITLE).c_str());
+    SetUpRegistryNames();
     // The configuration is read on a worker thread while the window is made.
     BeginStartupLoad(*this);
 
@@ -101,7 +182,7 @@ BOOL CCnfKorApp::InitInstance()
         return FALSE;
 
     // 8. After an installation.
-    if (m_lpCmdLine && std::strcmp(m_lpCmdLine, "INSTALL") == 0)
+    if (line.command == ToolCommand::Install)
         AfxMessageBox(IDS_INSTALL_NOTICE, MB_OK | MB_ICONINFORMATION);
     return TRUE;
 }
@@ -114,5 +195,6 @@ int CCnfKorApp::ExitInstance()
         ::CloseHandle(m_hInstanceEvent);
         m_hInstanceEvent = nullptr;
     }
-    return CWinApp::ExitInstance();
+    int code = CWinApp::ExitInstance();
+    return m_bWindowless ? m_nWindowlessExitCode : code;
 }

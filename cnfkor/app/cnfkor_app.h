@@ -3,8 +3,11 @@
 // store of the configuration, which it carries as its profile settings.
 #pragma once
 
+#include "cnfkor/app/command_line.h"
 #include "cnfkor/config/kor_registry.h"
 #include "framework/framework.h"
+
+#include <string>
 
 // Class of the main window, by which other programs find the tool.
 constexpr char kMainWindowClass[] = "OVCnfKorClass";
@@ -15,7 +18,8 @@ class CCnfKorApp : public CWinApp, public CKorRegistry
 {
 public:
     BOOL InitInstance() override;
-    // Closes the single-copy event, then the framework's clean-up.
+    // Closes the single-copy event, then the framework's clean-up. After a windowless run the
+    // exit code is that run's.
     int ExitInstance() override;
 
     // Windows Sockets start-up data: version in use and highest version (the about box).
@@ -25,8 +29,18 @@ private:
     // Another copy runs: brings its window to the front. Returns TRUE when one runs.
     BOOL ActivateRunningCopy();
     BOOL RegisterMainWindowClass();
+    // The registry names of step 5 of start-up.
+    void SetUpRegistryNames();
+    // "/import FILE" or "/export FILE": no window; the reason of a failure goes to standard
+    // error. Returns the exit code (ToolExitCode).
+    int RunWindowless(const ToolCommandLine& line);
+    // After a windowless import: the companion program is told of every stored profile, as
+    // the window's profile list tells it at each start.
+    void DeclareImportedProfiles();
 
     HANDLE m_hInstanceEvent = nullptr;
+    bool m_bWindowless = false;
+    int m_nWindowlessExitCode = kExitDone;
 };
 
 extern CCnfKorApp theApp;

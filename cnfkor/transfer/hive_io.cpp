@@ -1,6 +1,7 @@
 #include "cnfkor/transfer/hive_io.h"
 
 #include <atomic>
+#include <initializer_list>
 #include <cstdio>
 #include <vector>
 
@@ -71,6 +72,16 @@ LONG NewFileName(const std::wstring& folder, const wchar_t* prefix, std::wstring
     return ERROR_SUCCESS;
 }
 
+// A new, unused file name in the user's temporary folder.
+LONG NewTempFileName(const wchar_t* prefix, std::wstring& name)
+{
+    wchar_t folder[MAX_PATH];
+    DWORD len = ::GetTempPathW(MAX_PATH, folder);
+    if (len == 0 || len >= MAX_PATH)
+        return len == 0 ? static_cast<LONG>(::GetLastError()) : ERROR_BUFFER_OVERFLOW;
+    return NewFileName(folder, prefix, name);
+}
+
 LONG SaveToNewFile(HKEY hKey, const std::wstring& name)
 {
     LONG rc = ::RegSaveKeyW(hKey, name.c_str(), nullptr);
@@ -90,10 +101,12 @@ std::wstring UniqueName(const wchar_t* prefix)
 
 const REGSAM kAccess = KEY_ALL_ACCESS | KEY_WOW64_64KEY;
 
-// A hive file loaded below HKEY_LOCAL_MACHINE for as long as the object lives.
+// A hive file loaded below HKEY_LOCAL_MACHINE for as long as the object lives. A hive that
+// does not unload (or the empty key a refused load leaves) is named in leftBehind.
 class CLoadedHive
 {
 public:
+    explicit CLoadedHive(std::vector<std::wstring>& leftBehind) : m_leftBehind(leftBehind) {}
     ~CLoadedHive() { Unload(); }
     LONG Load(const std::wstring& path)
     {
@@ -103,6 +116,12 @@ public:
             // Some registries leave an empty key of that name behind a refused file.
             ::RegUnLoadKeyW(HKEY_LOCAL_MACHINE, m_name.c_str());
             ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, m_name.c_str());
+            HKEY hStill = nullptr;
+            if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, m_name.c_str(), 0, KEY_READ, &hStill) ==
+                ERROR_SUCCESS) {
+                ::RegCloseKey(hStill);
+                m_leftBehind.push_back(L"HKEY_LOCAL_MACHINE\\" + m_name);
+            }
             m_name.clear();
             return rc;
         }
@@ -116,13 +135,14 @@ public:
         if (m_hKey)
             ::RegCloseKey(m_hKey);
         m_hKey = nullptr;
-        if (!m_name.empty())
-            ::RegUnLoadKeyW(HKEY_LOCAL_MACHINE, m_name.c_str());
+        if (!m_name.empty() && ::RegUnLoadKeyW(HKEY_LOCAL_MACHINE, m_name.c_str()) != ERROR_SUCCESS)
+            m_leftBehind.push_back(L"HKEY_LOCAL_MACHINE\\" + m_name);
         m_name.clear();
     }
     HKEY Key() const { return m_hKey; }
 
 private:
+    std::vector<std::wstring>& m_leftBehind;
     std::wstring m_name;
     HKEY m_hKey = nullptr;
 };
@@ -130,14 +150,18 @@ private:
 class CRegistryRestoreSteps : public CHiveRestoreSteps
 {
 public:
-    explicit CRegistryRestoreSteps(const HiveImport& import) : m_import(import) {}
+    CRegistryRestoreSteps(const HiveImport& import, const std::wstring& localFile,
+                          std::vector<std::wstring>& leftBehind)
+        : m_import(import), m_localFile(localFile), m_leftBehind(leftBehind), m_file(leftBehind)
+    {
+    }
     ~CRegistryRestoreSteps() override
     {
         if (m_hAside)
             ::RegCloseKey(m_hAside);
     }
 
-    long LoadFile() override { return m_file.Load(m_import.path); }
+    long LoadFile() override { return m_file.Load(m_localFile); }
 
     long ReadShape(HiveShape& shape) override
     {
@@ -147,6 +171,18 @@ public:
         if (rc != ERROR_SUCCESS)
             return rc;
         shape.subkeyCount = subkeys;
+        for (DWORD i = 0; i < subkeys && !shape.hasLayoutKey; ++i) {
+            wchar_t name[256];
+            DWORD len = 256;
+            rc = ::RegEnumKeyExW(m_file.Key(), i, name, &len, nullptr, nullptr, nullptr, nullptr);
+            if (rc == ERROR_NO_MORE_ITEMS)
+                break;
+            if (rc == ERROR_MORE_DATA)
+                continue; // a name longer than any of the layout
+            if (rc != ERROR_SUCCESS)
+                return rc;
+            shape.hasLayoutKey = IsLayoutKeyName(name);
+        }
         rc = ::RegQueryValueExW(m_file.Key(), L"Number", nullptr, nullptr, nullptr, nullptr);
         shape.hasNumberValue = rc == ERROR_SUCCESS;
         return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : rc;
@@ -183,7 +219,7 @@ public:
     {
         if (m_import.keepFile.empty())
             return ERROR_SUCCESS;
-        CLoadedHive kept;
+        CLoadedHive kept(m_leftBehind);
         LONG rc = kept.Load(m_import.keepFile);
         if (rc != ERROR_SUCCESS)
             return rc;
@@ -211,10 +247,14 @@ public:
     {
         if (!m_hAside)
             return;
-        ::RegDeleteTreeW(m_hAside, nullptr);
+        LONG rc = ::RegDeleteTreeW(m_hAside, nullptr);
         ::RegCloseKey(m_hAside);
         m_hAside = nullptr;
-        ::RegDeleteKeyExA(m_import.hAsideParent, m_asideName.c_str(), KEY_WOW64_64KEY, 0);
+        LONG rcKey =
+            ::RegDeleteKeyExA(m_import.hAsideParent, m_asideName.c_str(), KEY_WOW64_64KEY, 0);
+        if (rc != ERROR_SUCCESS || rcKey != ERROR_SUCCESS)
+            m_leftBehind.push_back(m_import.asideParentName + L"\\" +
+                                   std::wstring(m_asideName.begin(), m_asideName.end()));
     }
 
     void UnloadFile() override { m_file.Unload(); }
@@ -223,6 +263,8 @@ public:
 
 private:
     const HiveImport& m_import;
+    const std::wstring& m_localFile;
+    std::vector<std::wstring>& m_leftBehind;
     CLoadedHive m_file;
     HKEY m_hAside = nullptr;
     std::string m_asideName;
@@ -247,12 +289,8 @@ LONG SaveKeyToFile(HKEY hKey, const std::wstring& path)
 
 LONG SaveKeyToTempFile(HKEY hKey, std::wstring& path)
 {
-    wchar_t folder[MAX_PATH];
-    DWORD len = ::GetTempPathW(MAX_PATH, folder);
-    if (len == 0 || len >= MAX_PATH)
-        return len == 0 ? static_cast<LONG>(::GetLastError()) : ERROR_BUFFER_OVERFLOW;
     std::wstring name;
-    LONG rc = NewFileName(folder, L"kvr", name);
+    LONG rc = NewTempFileName(L"kvr", name);
     if (rc == ERROR_SUCCESS)
         rc = SaveToNewFile(hKey, name);
     if (rc == ERROR_SUCCESS)
@@ -288,17 +326,63 @@ LONG InspectHiveFile(const std::wstring& path, HiveFileState& state)
     return rc;
 }
 
-HiveImportResult ImportHiveFile(const HiveImport& import)
+namespace
 {
-    HiveImportResult result;
-    LONG rc = InspectHiveFile(import.path, result.fileState);
+// Deletes the file when it is there; when it stays, names it in leftBehind.
+void RemoveIfThere(const std::wstring& name, std::vector<std::wstring>& leftBehind)
+{
+    if (::DeleteFileW(name.c_str()))
+        return;
+    DWORD error = ::GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+        leftBehind.push_back(name);
+}
+
+// The transaction logs the platform writes beside a hive file it loads.
+void RemoveHiveLogs(const std::wstring& path, std::vector<std::wstring>& leftBehind)
+{
+    for (const wchar_t* suffix : {L".LOG", L".LOG1", L".LOG2"})
+        RemoveIfThere(path + suffix, leftBehind);
+}
+} // namespace
+
+void RemoveHiveFile(const std::wstring& path, std::vector<std::wstring>& leftBehind)
+{
+    RemoveIfThere(path, leftBehind);
+    RemoveHiveLogs(path, leftBehind);
+}
+
+namespace
+{
+// Copies the file to a new file of the user's temporary folder, writable whatever the
+// original's attributes; local receives its name.
+LONG CopyToLocalFile(const std::wstring& path, std::wstring& local)
+{
+    std::wstring name;
+    LONG rc = NewTempFileName(L"kim", name);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    if (!::CopyFileW(path.c_str(), name.c_str(), FALSE)) {
+        rc = static_cast<LONG>(::GetLastError());
+        ::DeleteFileW(name.c_str());
+        return rc;
+    }
+    ::SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_NORMAL);
+    local = name;
+    return ERROR_SUCCESS;
+}
+
+void RestoreFromLocalFile(const HiveImport& import, const std::wstring& local,
+                          HiveImportResult& result)
+{
+    LONG rc = InspectHiveFile(local, result.fileState);
     if (rc != ERROR_SUCCESS) {
         result.fileState = HiveFileState::Plausible;
         result.restore.code = rc;
-        return result;
+        return;
     }
     if (result.fileState != HiveFileState::Plausible)
-        return result;
+        return;
     // Deleting a tree needs more than read and write access: a handle of the target with
     // full access, when one can be had.
     HiveImport full = import;
@@ -306,11 +390,36 @@ HiveImportResult ImportHiveFile(const HiveImport& import)
     if (::RegOpenKeyExW(import.hTarget, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, &hFull) ==
         ERROR_SUCCESS)
         full.hTarget = hFull;
-    CRegistryRestoreSteps steps(full);
-    result.restore = RunSafeRestore(steps, full.kind);
-    if (result.restore.putBackFailed)
-        result.asideName = steps.AsideName();
+    {
+        CRegistryRestoreSteps steps(full, local, result.leftBehind);
+        result.restore = RunSafeRestore(steps, full.kind);
+        if (result.restore.putBackFailed)
+            result.asideName = steps.AsideName();
+    }
     if (hFull)
         ::RegCloseKey(hFull);
+}
+} // namespace
+
+HiveImportResult ImportHiveFile(const HiveImport& import)
+{
+    HiveImportResult result;
+    std::wstring local;
+    LONG rc = CopyToLocalFile(import.path, local);
+    if (rc != ERROR_SUCCESS) {
+        // A file that is not there is reported as for any read; others as a failed copy.
+        if (rc == ERROR_FILE_NOT_FOUND || rc == ERROR_PATH_NOT_FOUND) {
+            result.fileState = HiveFileState::Plausible;
+            result.restore.code = rc;
+        } else {
+            result.copyCode = rc;
+        }
+        return result;
+    }
+    RestoreFromLocalFile(import, local, result);
+    // Once every hive is unloaded: the copy, and whatever logs the loads wrote.
+    RemoveHiveFile(local, result.leftBehind);
+    if (!import.keepFile.empty())
+        RemoveHiveLogs(import.keepFile, result.leftBehind);
     return result;
 }

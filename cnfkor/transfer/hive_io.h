@@ -2,7 +2,9 @@
 // export commands. Every routine returns the platform's result code (ERROR_SUCCESS on
 // success) and shows nothing; the commands (import_export.cpp) report.
 //
-// A restore really replaces the target: the file is loaded as a temporary hive below
+// A restore really replaces the target: the file is copied to a local temporary file (the
+// platform loads hives only from local files and writes transaction logs beside them, which a
+// network share or a read-only medium would not allow), loaded as a temporary hive below
 // HKEY_LOCAL_MACHINE, checked, the target's content is copied aside, deleted, and the loaded
 // tree is copied in; on a failure after the copy aside the target is put back, and the
 // temporary hive is unloaded on every path. (RegRestoreKey is not used: some registries
@@ -14,6 +16,7 @@
 #include "cnfkor/transfer/hive_rules.h"
 
 #include <string>
+#include <vector>
 
 // Enables or disables one privilege of the process's own token. Returns 0, or -1 after
 // writing "Failed OpenProcessToken\n", "Failed LookupPrivilegeValue\n" or "Failed
@@ -33,6 +36,10 @@ LONG SaveKeyToFile(HKEY hKey, const std::wstring& path);
 // its name. On failure no file is left. The backup privilege must be enabled.
 LONG SaveKeyToTempFile(HKEY hKey, std::wstring& path);
 
+// Deletes a hive file that was loaded and the transaction logs the platform may have written
+// beside it (.LOG, .LOG1, .LOG2). What exists and cannot be deleted is added to leftBehind.
+void RemoveHiveFile(const std::wstring& path, std::vector<std::wstring>& leftBehind);
+
 // Reads the first bytes and the size of the file at path and checks them (CheckHiveFile).
 // Returns ERROR_SUCCESS and the state, or the code of the failed read.
 LONG InspectHiveFile(const std::wstring& path, HiveFileState& state);
@@ -48,6 +55,8 @@ struct HiveImport {
     // same restore: when it fails, the whole target is put back.
     std::wstring keepFile;
     std::string keepName;
+    // How hAsideParent is named to the user ("HKEY_LOCAL_MACHINE\\Software\\...").
+    std::wstring asideParentName;
 };
 
 struct HiveImportResult {
@@ -56,9 +65,18 @@ struct HiveImportResult {
     RestoreResult restore;
     // Where the aside copy is kept when putting it back failed (below hAsideParent).
     std::string asideName;
+    // The file could not be copied to a local temporary file (the copy's code); nothing was
+    // done.
+    LONG copyCode = ERROR_SUCCESS;
+    // Temporary files and keys that could not be removed (the local copy and its logs, the
+    // logs beside the kept file, a temporary hive that did not unload, an aside copy that
+    // could not be deleted).
+    std::vector<std::wstring> leftBehind;
 };
 
 // Brings the file in (see the top of this file). The backup and the restore privilege must be
-// enabled. A file that cannot be read gives fileState Plausible and restore Failed with the
-// read's code.
+// enabled. A file that cannot be copied gives copyCode; a copy that cannot be read gives
+// fileState Plausible and restore Failed with the read's code. The local copy and its logs
+// are removed on every path, and so are the logs beside keepFile (keepFile itself is the
+// caller's).
 HiveImportResult ImportHiveFile(const HiveImport& import);

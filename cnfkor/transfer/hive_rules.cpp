@@ -1,12 +1,44 @@
 #include "cnfkor/transfer/hive_rules.h"
 
 #include <cstring>
+#include <cwctype>
+#include <initializer_list>
+
+namespace
+{
+// name is prefix (letter case aside) followed by exactly what rest accepts.
+bool StartsWithNoCase(const wchar_t* name, const wchar_t* prefix, const wchar_t*& rest)
+{
+    for (; *prefix; ++prefix, ++name) {
+        if (!*name || std::towlower(*name) != std::towlower(*prefix))
+            return false;
+    }
+    rest = name;
+    return true;
+}
+} // namespace
+
+bool IsLayoutKeyName(const wchar_t* name)
+{
+    if (!name)
+        return false;
+    const wchar_t* rest = nullptr;
+    for (const wchar_t* profileKey : {L"Localhost", L"Connections"}) {
+        if (StartsWithNoCase(name, profileKey, rest))
+            return rest[0] >= L'1' && rest[0] <= L'9' && rest[1] == L'\0';
+    }
+    for (const wchar_t* key : {L"Mirror", L"Ping", L"CurrentVersion"}) {
+        if (StartsWithNoCase(name, key, rest) && *rest == L'\0')
+            return true;
+    }
+    return false;
+}
 
 bool HiveFitsKind(HiveKind kind, const HiveShape& shape)
 {
     switch (kind) {
     case HiveKind::WholeConfiguration:
-        return !shape.hasNumberValue;
+        return !shape.hasNumberValue && shape.hasLayoutKey;
     case HiveKind::RemoteHosts:
         return shape.hasNumberValue && shape.subkeyCount == 0;
     }
@@ -99,6 +131,7 @@ RestoreResult RunSafeRestore(CHiveRestoreSteps& steps, HiveKind kind)
     }
     HiveShape shape;
     rc = steps.ReadShape(shape);
+    result.shape = shape;
     if (rc == 0 && !HiveFitsKind(kind, shape)) {
         steps.UnloadFile();
         result.status = RestoreStatus::WrongKind;

@@ -16,12 +16,19 @@ enum class HiveKind {
 struct HiveShape {
     bool hasNumberValue = false; // a value named "Number" at the top
     std::uint32_t subkeyCount = 0;
+    bool hasLayoutKey = false; // a subkey named as a key of the configuration (IsLayoutKeyName)
 };
 
+// Whether a subkey name is one of the keys of the configuration's layout: Localhost1 to
+// Localhost9, Connections1 to Connections9, Mirror, Ping, CurrentVersion (letter case aside,
+// as in the registry).
+bool IsLayoutKeyName(const wchar_t* name);
+
 // Whether a tree of this shape may replace a key of this kind. Remote hosts hold a Number
-// value and no subkey; a whole configuration holds no Number at its top. A profile's file
+// value and no subkey; a whole configuration holds no Number at its top and at least one key
+// of the configuration's layout. A profile's file, an empty tree or another program's tree
 // brought in as a whole configuration would wipe every profile, and a whole configuration
-// brought in as remote hosts would empty the profile: both are refused.
+// brought in as remote hosts would empty the profile: all are refused.
 bool HiveFitsKind(HiveKind kind, const HiveShape& shape);
 
 // What the bytes of a file say about it before the platform is asked to load it.
@@ -79,7 +86,8 @@ enum class RestoreStatus {
 
 struct RestoreResult {
     RestoreStatus status = RestoreStatus::Failed;
-    long code = 0; // the first failed step's code; 0 when Done or WrongKind
+    HiveShape shape; // the loaded tree's, once read (why a tree is of the wrong kind)
+    long code = 0;   // the first failed step's code; 0 when Done or WrongKind
     // The target could not be put back after a failure: its aside copy is kept, not dropped.
     bool putBackFailed = false;
 };

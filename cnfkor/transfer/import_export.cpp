@@ -1,9 +1,11 @@
 // CMainFrame's import and export commands. Each runs to its end on the user-interface thread:
-// file dialog, privileges around the registry work, the report, and after an import the
-// document reloaded from the store and the view told to rebuild its profile list.
+// file dialog, privileges around the registry work, the report, and after an import that
+// changed the store the document reloaded from it and the view told to rebuild its profile
+// list. The windowless import and export of the whole configuration share the same work.
 #include "cnfkor/transfer/import_export.h"
 
 #include "cnfkor/app/cnfkor_app.h"
+#include "cnfkor/app/command_line.h"
 #include "cnfkor/app/main_frame.h"
 #include "cnfkor/config/kor_document.h"
 #include "cnfkor/config/kor_globals.h"
@@ -69,6 +71,11 @@ std::string HostsKeyName()
 }
 
 // HKLM\Software\<company> (64-bit view), where the aside copy of an import is made.
+std::wstring CompanyKeyName()
+{
+    return L"HKEY_LOCAL_MACHINE\\Software\\" + Widen(theApp.GetRegistryCompany());
+}
+
 HKEY OpenCompanyKey()
 {
     std::string path = "Software\\" + theApp.GetRegistryCompany();
@@ -78,38 +85,74 @@ HKEY OpenCompanyKey()
     return hKey;
 }
 
-// Tells the user how an import ended (the platform's text of the result, or why the file was
-// refused).
-void ReportImport(const HiveImportResult& result, HiveKind kind)
+// How an import ended: the exit code of a windowless run, whether the store changed, and what
+// to tell the user (the platform's text of the result, or why the file was refused, and what
+// stayed behind).
+struct ImportOutcome {
+    int exitCode = kExitDone;
+    bool changed = false;
+    bool leftBehind = false;
+    std::wstring text;
+};
+
+// The refusal text of a file the import did not take; 0 when it was taken.
+UINT RefusalOf(const HiveImportResult& result, HiveKind kind)
 {
-    UINT refusal = 0;
     switch (result.fileState) {
     case HiveFileState::Empty:
-        refusal = IDS_HIVE_EMPTY;
-        break;
+        return IDS_HIVE_EMPTY;
     case HiveFileState::CutShort:
-        refusal = IDS_HIVE_CUT_SHORT;
-        break;
+        return IDS_HIVE_CUT_SHORT;
     case HiveFileState::NotAnExport:
-        refusal = IDS_HIVE_NOT_AN_EXPORT;
-        break;
+        return IDS_HIVE_NOT_AN_EXPORT;
     case HiveFileState::Plausible:
-        if (result.restore.status == RestoreStatus::WrongKind)
-            refusal =
-                kind == HiveKind::WholeConfiguration ? IDS_HIVE_NOT_WHOLE : IDS_HIVE_NOT_HOSTS;
         break;
     }
-    if (refusal) {
-        AfxMessageBox(refusal, MB_OK | MB_ICONEXCLAMATION);
-        return;
+    if (result.restore.status != RestoreStatus::WrongKind)
+        return 0;
+    if (kind == HiveKind::RemoteHosts)
+        return IDS_HIVE_NOT_HOSTS;
+    return result.restore.shape.hasNumberValue ? IDS_HIVE_NOT_WHOLE : IDS_HIVE_NO_LAYOUT_KEY;
+}
+
+ImportOutcome DescribeImport(const HiveImportResult& result, HiveKind kind)
+{
+    ImportOutcome outcome;
+    if (result.copyCode != ERROR_SUCCESS) {
+        outcome.exitCode = kExitFailed;
+        outcome.text =
+            AfxLoadString(IDS_IMPORT_NO_LOCAL_COPY) + L"\n\n" + ResultCodeText(result.copyCode);
+    } else if (UINT refusal = RefusalOf(result, kind)) {
+        outcome.exitCode = kExitRefused;
+        outcome.text = AfxLoadString(refusal);
+    } else {
+        bool done = result.restore.status == RestoreStatus::Done;
+        outcome.exitCode = done ? kExitDone : kExitFailed;
+        // A failed put-back leaves the store changed too.
+        outcome.changed = done || result.restore.putBackFailed;
+        outcome.text = ResultCodeText(result.restore.code);
+        if (result.restore.putBackFailed)
+            outcome.text += L"\n\n" + Fill(AfxLoadString(IDS_HIVE_ASIDE_KEPT), L"%s",
+                                           CompanyKeyName() + L"\\" + Widen(result.asideName));
     }
-    std::wstring text = ResultCodeText(result.restore.code);
-    if (result.restore.putBackFailed)
-        text +=
-            L"\n\n" + Fill(AfxLoadString(IDS_HIVE_ASIDE_KEPT), L"%s",
-                           L"HKEY_LOCAL_MACHINE\\Software\\" + Widen(theApp.GetRegistryCompany()) +
-                               L"\\" + Widen(result.asideName));
-    AfxMessageBox(text.c_str(), MB_OK | MB_ICONINFORMATION);
+    if (!result.leftBehind.empty()) {
+        std::wstring names;
+        for (const std::wstring& name : result.leftBehind)
+            names += name + L"\n";
+        names.pop_back();
+        outcome.leftBehind = true;
+        outcome.text += L"\n\n" + Fill(AfxLoadString(IDS_IMPORT_LEFT_BEHIND), L"%s", names);
+    }
+    return outcome;
+}
+
+// Tells the user how an import ended.
+void ShowImportOutcome(const ImportOutcome& outcome)
+{
+    UINT icon = outcome.exitCode == kExitDone || outcome.exitCode == kExitFailed
+                    ? MB_ICONINFORMATION
+                    : MB_ICONEXCLAMATION;
+    AfxMessageBox(outcome.text.c_str(), MB_OK | icon);
 }
 } // namespace
 
@@ -134,14 +177,11 @@ std::wstring ResultCodeText(LONG code)
 
 namespace
 {
-// Asks for the file (proposing defaultName), then saves the key openKey gives into it under
-// the backup privilege and shows the outcome; a key that cannot be opened has nothing to
-// export.
-template <class OpenKey> void ExportKey(HWND hOwner, const wchar_t* defaultName, OpenKey openKey)
+// Saves the key openKey gives into path under the backup privilege; opened tells whether
+// there was a key to save.
+template <class OpenKey>
+LONG SaveKeyUnderBackup(const std::wstring& path, OpenKey openKey, bool& opened)
 {
-    std::wstring path;
-    if (!AskFileName(hOwner, true, defaultName, path))
-        return;
     SetPrivilege("SeBackupPrivilege", TRUE);
     HKEY hKey = openKey();
     LONG rc = ERROR_SUCCESS;
@@ -150,43 +190,86 @@ template <class OpenKey> void ExportKey(HWND hOwner, const wchar_t* defaultName,
         ::RegCloseKey(hKey);
     }
     SetPrivilege("SeBackupPrivilege", FALSE);
-    if (hKey)
+    opened = hKey != nullptr;
+    return rc;
+}
+
+// Asks for the file (proposing defaultName), then saves the key openKey gives into it under
+// the backup privilege and shows the outcome; a key that cannot be opened has nothing to
+// export.
+template <class OpenKey> void ExportKey(HWND hOwner, const wchar_t* defaultName, OpenKey openKey)
+{
+    std::wstring path;
+    if (!AskFileName(hOwner, true, defaultName, path))
+        return;
+    bool opened = false;
+    LONG rc = SaveKeyUnderBackup(path, openKey, opened);
+    if (opened)
         ShowResult(rc);
     else
         AfxMessageBox(IDS_NOTHING_TO_EXPORT, MB_OK | MB_ICONEXCLAMATION);
 }
 
 // Imports the file at path over the key openTarget gives, under the hive privileges, with the
-// aside copy made below the company key, and tells the user how it ended. keepFile, when not
-// empty, holds the CurrentVersion values to keep over the import.
+// aside copy made below the company key, and says how it ended. keepFile, when not empty,
+// holds the CurrentVersion values to keep over the import; it is removed afterwards.
 template <class OpenKey>
-void ImportKey(const std::wstring& path, HiveKind kind, const std::wstring& keepFile,
-               OpenKey openTarget)
+ImportOutcome ImportKey(const std::wstring& path, HiveKind kind, const std::wstring& keepFile,
+                        OpenKey openTarget)
 {
     SetHivePrivileges(TRUE);
     HKEY hTarget = openTarget();
     HKEY hCompany = hTarget ? OpenCompanyKey() : nullptr;
-    if (hTarget && hCompany) {
+    HiveImportResult result;
+    bool imported = hTarget && hCompany;
+    if (imported) {
         HiveImport import;
         import.hTarget = hTarget;
         import.hAsideParent = hCompany;
+        import.asideParentName = CompanyKeyName();
         import.path = path;
         import.kind = kind;
         if (!keepFile.empty()) {
             import.keepFile = keepFile;
             import.keepName = kVersionKeyName;
         }
-        HiveImportResult result = ImportHiveFile(import);
-        SetHivePrivileges(FALSE);
-        ReportImport(result, kind);
-    } else {
-        SetHivePrivileges(FALSE);
-        AfxMessageBox(IDS_NOTHING_TO_IMPORT_INTO, MB_OK | MB_ICONEXCLAMATION);
+        result = ImportHiveFile(import);
     }
+    SetHivePrivileges(FALSE);
     if (hCompany)
         ::RegCloseKey(hCompany);
     if (hTarget)
         ::RegCloseKey(hTarget);
+    if (!keepFile.empty())
+        RemoveHiveFile(keepFile, result.leftBehind);
+    if (imported)
+        return DescribeImport(result, kind);
+    ImportOutcome outcome;
+    outcome.exitCode = kExitFailed;
+    outcome.text = AfxLoadString(IDS_NOTHING_TO_IMPORT_INTO);
+    return outcome;
+}
+
+// Import all's work once the file is chosen: the installed version values set aside in the
+// user's temporary folder (without that copy nothing is imported), then the file over the
+// whole configuration.
+ImportOutcome ImportWholeConfiguration(const std::wstring& path)
+{
+    std::wstring versionFile;
+    if (HKEY hVersion = theApp.OpenSectionKey(kVersionKeyName)) {
+        SetPrivilege("SeBackupPrivilege", TRUE);
+        LONG rc = SaveKeyToTempFile(hVersion, versionFile);
+        SetPrivilege("SeBackupPrivilege", FALSE);
+        ::RegCloseKey(hVersion);
+        if (rc != ERROR_SUCCESS) {
+            ImportOutcome outcome;
+            outcome.exitCode = kExitFailed;
+            outcome.text = AfxLoadString(IDS_VERSION_NOT_KEPT) + L"\n\n" + ResultCodeText(rc);
+            return outcome;
+        }
+    }
+    return ImportKey(path, HiveKind::WholeConfiguration, versionFile,
+                     [] { return theApp.OpenAppKey(); });
 }
 } // namespace
 
@@ -208,29 +291,12 @@ void CMainFrame::OnConfigExportHosts()
 // CurrentVersion subkey.
 void CMainFrame::OnConfigImportAll()
 {
-    // The installed version values, set aside in the user's temporary folder before anything
-    // else; without that copy nothing is imported.
-    std::wstring versionFile;
-    if (HKEY hVersion = theApp.OpenSectionKey(kVersionKeyName)) {
-        SetPrivilege("SeBackupPrivilege", TRUE);
-        LONG rc = SaveKeyToTempFile(hVersion, versionFile);
-        SetPrivilege("SeBackupPrivilege", FALSE);
-        ::RegCloseKey(hVersion);
-        if (rc != ERROR_SUCCESS) {
-            std::wstring text = AfxLoadString(IDS_VERSION_NOT_KEPT) + L"\n\n" + ResultCodeText(rc);
-            AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
-            return;
-        }
-    }
-
     std::wstring path;
-    bool chosen = AskFileName(m_hWnd, false, kExportAllFileName, path);
-    if (chosen)
-        ImportKey(path, HiveKind::WholeConfiguration, versionFile,
-                  [] { return theApp.OpenAppKey(); });
-    if (!versionFile.empty())
-        ::DeleteFileW(versionFile.c_str());
-    if (chosen)
+    if (!AskFileName(m_hWnd, false, kExportAllFileName, path))
+        return;
+    ImportOutcome outcome = ImportWholeConfiguration(path);
+    ShowImportOutcome(outcome);
+    if (outcome.changed)
         ReloadAfterImport();
 }
 
@@ -246,11 +312,32 @@ void CMainFrame::OnConfigImportHosts()
                                  L"KOR" + std::to_wstring(g_nCurrentProfile + 1));
     if (AfxMessageBox(question.c_str(), MB_OKCANCEL) != IDOK)
         return;
-
-    ImportKey(path, HiveKind::RemoteHosts, std::wstring(), [&keyName] {
+    ImportOutcome outcome = ImportKey(path, HiveKind::RemoteHosts, std::wstring(), [&keyName] {
         return g_nCurrentProfile >= 0 ? theApp.OpenSectionKey(keyName.c_str()) : nullptr;
     });
-    ReloadAfterImport();
+    ShowImportOutcome(outcome);
+    if (outcome.changed)
+        ReloadAfterImport();
+}
+
+int ImportAllFromFile(const std::wstring& path, std::wstring& reason)
+{
+    ImportOutcome outcome = ImportWholeConfiguration(path);
+    reason = outcome.exitCode != kExitDone || outcome.leftBehind ? outcome.text : std::wstring();
+    return outcome.exitCode;
+}
+
+int ExportAllToFile(const std::wstring& path, std::wstring& reason)
+{
+    bool opened = false;
+    LONG rc = SaveKeyUnderBackup(
+        path, [] { return theApp.OpenAppKey(); }, opened);
+    if (!opened) {
+        reason = AfxLoadString(IDS_NOTHING_TO_EXPORT);
+        return kExitFailed;
+    }
+    reason = rc == ERROR_SUCCESS ? std::wstring() : ResultCodeText(rc);
+    return rc == ERROR_SUCCESS ? kExitDone : kExitFailed;
 }
 
 // The store changed (or may have): the document drops what it held, unsaved edits included,

@@ -17,3 +17,9 @@ constexpr char kVersionKeyName[] = "CurrentVersion";
 // The platform's text for a result code in the user's default language; when it has none, a
 // text of the program's string table with the number.
 std::wstring ResultCodeText(LONG code);
+
+// The windowless "/import FILE" and "/export FILE" of the whole configuration: the same work
+// as Import all and Export all, without any window. Return a ToolExitCode; reason receives
+// what to tell (why it failed, or what stayed behind), empty when all went well.
+int ImportAllFromFile(const std::wstring& path, std::wstring& reason);
+int ExportAllToFile(const std::wstring& path, std::wstring& reason);

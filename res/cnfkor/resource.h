@@ -31,6 +31,12 @@
 #define IDS_NOTHING_TO_IMPORT_INTO 2247 // the key to import into is not stored
 #define IDS_HIVE_ASIDE_KEPT 2248        // the old content could not be put back
 #define IDS_RESULT_CODE 2249            // a result code the platform has no text for
+// The windowless command line and the import's temporary copies.
+#define IDS_CMD_USAGE 2340            // the command line is not understood
+#define IDS_CMD_ALREADY_RUNNING 2341  // a windowless run while another copy runs
+#define IDS_HIVE_NO_LAYOUT_KEY 2342   // Import all of a file without any configuration key
+#define IDS_IMPORT_LEFT_BEHIND 2343   // temporary files or keys that could not be removed
+#define IDS_IMPORT_NO_LOCAL_COPY 2344 // the chosen file could not be copied locally
 // --- end of import and export ---
 
 // Menu commands (their prompts are the strings of the same ids).

@@ -4,11 +4,13 @@
 #include "cnfkor/transfer/hive_io.h"
 #include "tests/e2e/cnfkor_session.h"
 #include "tests/e2e/e2e_options.h"
+#include "tests/e2e/kor_instances_e2e.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -550,6 +552,18 @@ TEST_P(CnfKorImportBadFile, ShowsAMessageAndChangesNothing)
         }
     } else if (name == "HostsAsWhole") {
         ASSERT_EQ(ERROR_SUCCESS, SaveKey(kApp + L"\\Connections2", file));
+    } else if (name == "EmptyHive" || name == "ForeignHive") {
+        // An empty tree, or another program's: neither holds a key of the configuration.
+        const std::wstring other = L"Software\\KorE2eOtherProgram";
+        e2e::RegDeleteTree64(other);
+        ASSERT_TRUE(e2e::RegSetDword64(other, L"Marker", 1));
+        ASSERT_TRUE(e2e::RegDeleteValue64(other, L"Marker"));
+        if (name == "ForeignHive") {
+            ASSERT_TRUE(e2e::RegSetDword64(other + L"\\Settings", L"Width", 640));
+            ASSERT_TRUE(e2e::RegSetString64(other + L"\\Recent", L"File1", L"C:\\x"));
+        }
+        ASSERT_EQ(ERROR_SUCCESS, SaveKey(other, file));
+        e2e::RegDeleteTree64(other);
     }
     ASSERT_TRUE(Start());
     const Tree before = Dump();
@@ -588,6 +602,14 @@ INSTANTIATE_TEST_SUITE_P(
                     L"This file holds the remote hosts of one profile, not a whole "
                     L"configuration." +
                         kNothingChanged},
+        BadFileCase{"EmptyHive", kImportAll, L"empty.hiv", nullptr,
+                    L"This file holds no key of a KOR configuration (no profile, no test "
+                    L"options): it is not a whole configuration." +
+                        kNothingChanged},
+        BadFileCase{"ForeignHive", kImportAll, L"other.hiv", nullptr,
+                    L"This file holds no key of a KOR configuration (no profile, no test "
+                    L"options): it is not a whole configuration." +
+                        kNothingChanged},
         BadFileCase{"WholeAsHosts", kImportHosts, L"KorConfigAll", nullptr,
                     L"This file does not hold the remote hosts of one profile (it may be a "
                     L"whole configuration)." +
@@ -612,6 +634,180 @@ TEST_F(CnfKorImportExport, ExportToAMissingFolderSaysSoAndWritesNothing)
         e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(L"export_missing_folder_fr.png"), box));
     EXPECT_TRUE(e2e::AnswerMessageBox(box, IDOK));
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(file.c_str()));
+    EXPECT_TRUE(Current().program.IsRunning());
+    EXPECT_TRUE(Current().Close());
+}
+
+// A refused import changes nothing, not even the editor: its unsaved edits stay.
+TEST_F(CnfKorImportExport, ARefusedImportKeepsUnsavedEdits)
+{
+    ASSERT_TRUE(cnfkor_e2e::SeedProfile(1, 3));
+    const std::wstring file = File(L"notes.txt");
+    WriteBytes(file, "HOST00 10.0.1.1\r\n");
+    ASSERT_TRUE(Start());
+    HWND view = ::GetDlgItem(Current().frame, 59648);
+    HWND hosts = ::GetDlgItem(view, 1000);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::ListBoxLines(hosts).size() == 3; }, kStep));
+    e2e::ClickButton(::GetDlgItem(view, 1003)); // Delete all: an unsaved edit
+    ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::ListBoxLines(hosts).empty(); }, kStep));
+
+    for (UINT command : {kImportAll, kImportHosts}) {
+        HWND dialog = Command(command);
+        ASSERT_NE(nullptr, dialog);
+        ASSERT_TRUE(ChooseFile(dialog, file));
+        if (command == kImportHosts)
+            ExpectBox(L"Import will erase KOR1 configuration ");
+        ExpectBox(L"This file is not a configuration export." + kNothingChanged);
+        ::Sleep(500); // a reload would come now
+        EXPECT_TRUE(e2e::ListBoxLines(hosts).empty()) << command;
+        EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(view, 3006))) << "Save is still offered";
+    }
+    // Cancelling the file dialog keeps them too.
+    HWND dialog = Command(kImportAll);
+    ASSERT_NE(nullptr, dialog);
+    ASSERT_TRUE(CancelFileDialog(dialog));
+    ::Sleep(500);
+    EXPECT_TRUE(e2e::ListBoxLines(hosts).empty());
+
+    // Closing asks to save them; No leaves the stored table as it was.
+    ::PostMessageW(Current().frame, WM_CLOSE, 0, 0);
+    HWND box = WaitForBox(Pid());
+    ASSERT_NE(nullptr, box);
+    EXPECT_TRUE(e2e::AnswerMessageBox(box, IDNO));
+    EXPECT_TRUE(Current().program.WaitForExit(kStep));
+}
+
+// --- the windowless command line -------------------------------------------------------
+
+// Runs CnfKor.exe with args, standard error into a file; returns the exit code (~0u when it
+// did not end) and the text written there. No window of the tool may appear meanwhile.
+DWORD RunWindowless(const std::wstring& args, std::string& errorText, bool& windowSeen)
+{
+    const std::wstring errFile = e2e::ThisProgramFolder() + L"\\windowless_stderr.txt";
+    SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
+    HANDLE hErr = ::CreateFileW(errFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS,
+                                0, nullptr);
+    if (hErr == INVALID_HANDLE_VALUE)
+        return ~0u;
+    std::wstring line = L"\"" + e2e::GetOptions().cnfkor + L"\" " + args;
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdError = hErr;
+    PROCESS_INFORMATION pi = {};
+    BOOL started =
+        ::CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    ::CloseHandle(hErr);
+    if (!started)
+        return ~0u;
+    windowSeen = false;
+    DWORD code = ~0u;
+    e2e::WaitUntil(
+        [&] {
+            if (!e2e::TopLevelWindows(L"OVCnfKorClass").empty() ||
+                e2e::FindMessageBox(pi.dwProcessId))
+                windowSeen = true;
+            return ::WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0;
+        },
+        kStep, 10);
+    if (::WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0)
+        ::GetExitCodeProcess(pi.hProcess, &code);
+    else
+        ::TerminateProcess(pi.hProcess, 99);
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+    errorText = ReadBytes(errFile);
+    return code;
+}
+
+// Export and import of the whole configuration for scripts: exit codes, the reason on
+// standard error, no window, and the same checks as Import all.
+TEST_F(CnfKorImportExport, WindowlessExportAndImport)
+{
+    ASSERT_TRUE(cnfkor_e2e::SeedProfile(1, 2));
+    ASSERT_TRUE(cnfkor_e2e::SeedProfile(3, 1));
+    ASSERT_TRUE(SetVersion(L"3.2", 12));
+    Tree stored = Dump();
+    const std::wstring file = File(L"KorConfigAll");
+    std::string err;
+    bool window = true;
+    EXPECT_EQ(0u, RunWindowless(L"/export \"" + file + L"\"", err, window));
+    EXPECT_FALSE(window);
+    EXPECT_EQ("", err);
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(file.c_str()));
+
+    // Another configuration, then the file back over it; the installed version is kept.
+    e2e::RegDeleteTree64(kApp + L"\\Localhost3");
+    ASSERT_TRUE(cnfkor_e2e::SeedProfile(5, 4));
+    ASSERT_TRUE(SetVersion(L"4.0", 20));
+    const Tree installed = Dump(kApp + L"\\CurrentVersion");
+    const auto tempBefore = TempFiles();
+    std::unique_ptr<kor_e2e::CvConfigLog> cvConfig;
+    if (!e2e::GetOptions().sim.empty())
+        cvConfig.reset(new kor_e2e::CvConfigLog());
+    EXPECT_EQ(0u, RunWindowless(L"/IMPORT " + file, err, window));
+    EXPECT_FALSE(window);
+    EXPECT_EQ("", err);
+    // The file's configuration, with the installed version values.
+    Tree now = Dump();
+    EXPECT_EQ(installed, Dump(kApp + L"\\CurrentVersion"));
+    for (Tree* tree : {&now, &stored})
+        for (auto it = tree->begin(); it != tree->end();)
+            it = it->first.rfind(L"\\CurrentVersion\\", 0) == 0 ? tree->erase(it) : ++it;
+    EXPECT_EQ(stored, now);
+    EXPECT_EQ(tempBefore, TempFiles());
+    // The companion program learns the imported profiles, as from the window's profile list.
+    if (cvConfig) {
+        EXPECT_TRUE(cvConfig->WaitForLines({"+KOR01", "+KOR03"})) << cvConfig->Text();
+    }
+    cvConfig.reset();
+
+    // Files that are not a whole configuration: exit code 3, the reason, nothing changed.
+    const std::wstring hosts = File(L"KorProfile");
+    ASSERT_EQ(ERROR_SUCCESS, SaveKey(kApp + L"\\Connections1", hosts));
+    const std::wstring notes = File(L"notes.txt");
+    WriteBytes(notes, "HOST00 10.0.1.1\r\n");
+    const Tree before = Dump();
+    const struct {
+        std::wstring file;
+        const char* reason;
+    } refused[] = {
+        {hosts, "This file holds the remote hosts of one profile, not a whole configuration."},
+        {notes, "This file is not a configuration export."},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(3u, RunWindowless(L"/import \"" + c.file + L"\"", err, window));
+        EXPECT_FALSE(window);
+        EXPECT_EQ(0u, err.find(c.reason)) << err;
+        EXPECT_EQ(before, Dump());
+    }
+    // A file that is not there: exit code 4 and the platform's words.
+    EXPECT_EQ(4u, RunWindowless(L"/import \"" + File(L"missing\\x") + L"\"", err, window));
+    EXPECT_FALSE(err.empty());
+    EXPECT_EQ(before, Dump());
+    // A command line not understood: 1 and the usage.
+    EXPECT_EQ(1u, RunWindowless(L"/import", err, window));
+    EXPECT_EQ(0u, err.find("Usage: CnfKor.exe /import FILE")) << err;
+    EXPECT_FALSE(window);
+}
+
+// While the tool runs, a windowless run does nothing and says why; the running copy is left
+// as it is.
+TEST_F(CnfKorImportExport, WindowlessRefusesWhileTheToolRuns)
+{
+    ASSERT_TRUE(cnfkor_e2e::SeedProfile(1, 2));
+    const std::wstring file = File(L"KorConfigAll");
+    ASSERT_EQ(ERROR_SUCCESS, SaveKey(kApp, file));
+    ASSERT_TRUE(Start());
+    const Tree before = Dump();
+    std::string err;
+    bool window = false;
+    EXPECT_EQ(2u, RunWindowless(L"/import \"" + file + L"\"", err, window));
+    EXPECT_EQ(0u, err.find("The configuration tool is already running")) << err;
+    const std::wstring other = File(L"Other");
+    EXPECT_EQ(2u, RunWindowless(L"/export \"" + other + L"\"", err, window));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(other.c_str()));
+    EXPECT_EQ(before, Dump());
     EXPECT_TRUE(Current().program.IsRunning());
     EXPECT_TRUE(Current().Close());
 }

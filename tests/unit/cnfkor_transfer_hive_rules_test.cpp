@@ -6,35 +6,53 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 namespace
 {
 
-TEST(HiveFitsKind, RemoteHostsNeedNumberAndNoSubkeyWholeConfigurationNoNumber)
+TEST(HiveFitsKind, RemoteHostsNeedNumberAndNoSubkeyWholeConfigurationALayoutKeyAndNoNumber)
 {
     struct Case {
         bool number;
         std::uint32_t subkeys;
+        bool layoutKey;
         bool whole;
         bool hosts;
     };
     const Case cases[] = {
-        {true, 0, false, true},  // a profile's remote hosts
-        {true, 3, false, false}, // Number beside subkeys: neither
-        {false, 5, true, false}, // a whole configuration
-        {false, 0, true, false}, // an empty configuration: no remote hosts (no Number)
+        {true, 0, false, false, true},   // a profile's remote hosts
+        {true, 3, true, false, false},   // Number beside subkeys: neither
+        {false, 5, true, true, false},   // a whole configuration
+        {false, 1, true, true, false},   // a configuration of test options only
+        {false, 0, false, false, false}, // an empty tree: it would wipe every profile
+        {false, 4, false, false, false}, // another program's tree
     };
     for (const Case& c : cases) {
         HiveShape shape;
         shape.hasNumberValue = c.number;
         shape.subkeyCount = c.subkeys;
+        shape.hasLayoutKey = c.layoutKey;
         EXPECT_EQ(c.whole, HiveFitsKind(HiveKind::WholeConfiguration, shape))
-            << c.number << " " << c.subkeys;
+            << c.number << " " << c.subkeys << " " << c.layoutKey;
         EXPECT_EQ(c.hosts, HiveFitsKind(HiveKind::RemoteHosts, shape))
-            << c.number << " " << c.subkeys;
+            << c.number << " " << c.subkeys << " " << c.layoutKey;
     }
+}
+
+TEST(IsLayoutKeyName, TheKeysOfTheConfiguration)
+{
+    for (const wchar_t* name :
+         {L"Localhost1", L"Localhost9", L"Connections1", L"Connections9", L"Mirror", L"Ping",
+          L"CurrentVersion", L"LOCALHOST3", L"connections5", L"ping", L"currentversion"})
+        EXPECT_TRUE(IsLayoutKeyName(name)) << testing::PrintToString(std::wstring(name));
+    for (const wchar_t* name : {L"", L"Localhost", L"Localhost0", L"Localhost10", L"Localhost1x",
+                                L"Connections", L"Connections0", L"Connections12", L"Mirrors",
+                                L"Pin", L"CurrentVersion2", L"Settings", L" Ping", L"Localhost-1"})
+        EXPECT_FALSE(IsLayoutKeyName(name)) << testing::PrintToString(std::wstring(name));
+    EXPECT_FALSE(IsLayoutKeyName(nullptr));
 }
 
 HiveFileState CheckText(const std::string& bytes)
@@ -168,12 +186,19 @@ TEST(RunSafeRestore, EachFailurePutsBackWhatChangedAndAlwaysUnloads)
 
 TEST(RunSafeRestore, WrongKindChangesNothing)
 {
-    RecordingSteps steps;
-    steps.shape.hasNumberValue = true; // a profile's remote hosts
-    RestoreResult r = RunSafeRestore(steps, HiveKind::WholeConfiguration);
-    EXPECT_EQ(RestoreStatus::WrongKind, r.status);
-    EXPECT_EQ(0, r.code);
-    EXPECT_EQ((Steps{"load", "shape", "unload"}), steps.ran);
+    HiveShape hosts; // a profile's remote hosts
+    hosts.hasNumberValue = true;
+    HiveShape foreign; // another program's tree
+    foreign.subkeyCount = 2;
+    for (const HiveShape& shape : {hosts, foreign, HiveShape()}) {
+        RecordingSteps steps;
+        steps.shape = shape;
+        RestoreResult r = RunSafeRestore(steps, HiveKind::WholeConfiguration);
+        EXPECT_EQ(RestoreStatus::WrongKind, r.status);
+        EXPECT_EQ(0, r.code);
+        EXPECT_EQ(shape.hasNumberValue, r.shape.hasNumberValue) << "the shape tells why";
+        EXPECT_EQ((Steps{"load", "shape", "unload"}), steps.ran);
+    }
 }
 
 TEST(RunSafeRestore, AFailedPutBackKeepsTheAsideCopy)
@@ -181,6 +206,7 @@ TEST(RunSafeRestore, AFailedPutBackKeepsTheAsideCopy)
     RecordingSteps steps;
     steps.failAt = "copy";
     steps.putBackFails = true;
+    steps.shape.hasLayoutKey = true;
     RestoreResult r = RunSafeRestore(steps, HiveKind::WholeConfiguration);
     EXPECT_EQ(RestoreStatus::Failed, r.status);
     EXPECT_EQ(1009, r.code); // the first failure is the one reported

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <string>
@@ -427,6 +429,96 @@ TEST_F(HiveIo, AFailureAfterTheCopyPutsTheTargetBack)
     EXPECT_NE(ERROR_SUCCESS, r.restore.code);
     EXPECT_FALSE(r.restore.putBackFailed);
     EXPECT_EQ(before, Dump(kTargetPath));
+    ExpectNothingLeft();
+}
+
+TEST_F(HiveIo, EmptyAndForeignTreesAreNoWholeConfiguration)
+{
+    SeedConfiguration(kTargetPath, "3.2");
+    const Tree before = Dump(kTargetPath);
+    const std::string empty = std::string(kRoot) + "\\Empty";
+    HKEY hEmpty = Create(empty);
+    RegCloseKey(hEmpty);
+    const std::string foreign = std::string(kRoot) + "\\Foreign";
+    SetDword(foreign + "\\Settings", "Width", 640);
+    SetText(foreign + "\\Recent", "File1", "C:\\x");
+    SetDword(foreign, "Version", 2);
+
+    for (const std::string& source : {empty, foreign}) {
+        const std::wstring file = File(L"Other");
+        ASSERT_EQ(ERROR_SUCCESS, Export(source, file)) << source;
+        HiveImportResult r = Import(kTargetPath, file, HiveKind::WholeConfiguration);
+        EXPECT_EQ(HiveFileState::Plausible, r.fileState) << source;
+        EXPECT_EQ(RestoreStatus::WrongKind, r.restore.status) << source;
+        EXPECT_FALSE(r.restore.shape.hasNumberValue) << source;
+        EXPECT_FALSE(r.restore.shape.hasLayoutKey) << source;
+        EXPECT_EQ(before, Dump(kTargetPath)) << source;
+        EXPECT_TRUE(r.leftBehind.empty()) << source;
+        DeleteFileW(file.c_str());
+    }
+    ExpectNothingLeft();
+}
+
+// The file is read through a local copy: a read-only file imports, the file is left as it was,
+// and neither the copy nor any log stays in the temporary folder.
+TEST_F(HiveIo, AReadOnlyFileImportsThroughALocalCopyThatIsRemoved)
+{
+    SeedConfiguration(kTargetPath, "3.2");
+    const Tree before = Dump(kTargetPath);
+    const std::wstring file = File(L"KorConfigAll");
+    ASSERT_EQ(ERROR_SUCCESS, Export(kTargetPath, file));
+    const std::string bytes = ReadFileBytes(file);
+    ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
+    SetDword(std::string(kTargetPath) + "\\Localhost7", "Velt", 0x0701);
+
+    wchar_t temp[MAX_PATH];
+    ASSERT_NE(0u, GetTempPathW(MAX_PATH, temp));
+    std::vector<std::wstring> tempBefore = FilesIn(temp);
+    HiveImportResult r = Import(kTargetPath, file, HiveKind::WholeConfiguration);
+    EXPECT_EQ(RestoreStatus::Done, r.restore.status) << r.restore.code;
+    EXPECT_EQ(ERROR_SUCCESS, r.copyCode);
+    EXPECT_EQ(before, Dump(kTargetPath));
+    EXPECT_TRUE(r.leftBehind.empty());
+    std::vector<std::wstring> tempAfter = FilesIn(temp);
+    std::sort(tempBefore.begin(), tempBefore.end());
+    std::sort(tempAfter.begin(), tempAfter.end());
+    EXPECT_EQ(tempBefore, tempAfter);
+    EXPECT_EQ(bytes, ReadFileBytes(file));
+    EXPECT_TRUE(GetFileAttributesW(file.c_str()) & FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+    ExpectNothingLeft();
+}
+
+// The logs beside the kept CurrentVersion copy are removed after the import; one that cannot
+// be removed is named.
+TEST_F(HiveIo, LogsBesideTheKeptFileAreRemovedOrNamed)
+{
+    SeedConfiguration(kTargetPath, "3.2");
+    const std::wstring file = File(L"KorConfigAll");
+    ASSERT_EQ(ERROR_SUCCESS, Export(kTargetPath, file));
+    HKEY version = Create(std::string(kTargetPath) + "\\CurrentVersion");
+    std::wstring keep;
+    ASSERT_EQ(ERROR_SUCCESS, SaveKeyToTempFile(version, keep));
+    RegCloseKey(version);
+    WriteFileBytes(keep + L".LOG1", "log");
+    WriteFileBytes(keep + L".LOG2", "log");
+    // Held open without delete sharing, as another program might.
+    HANDLE held = CreateFileW((keep + L".LOG2").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+
+    HiveImportResult r = Import(kTargetPath, file, HiveKind::WholeConfiguration, keep);
+    EXPECT_EQ(RestoreStatus::Done, r.restore.status) << r.restore.code;
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((keep + L".LOG1").c_str()));
+    EXPECT_EQ(std::vector<std::wstring>{keep + L".LOG2"}, r.leftBehind);
+    CloseHandle(held);
+
+    // RemoveHiveFile: the file and its logs; missing ones are no failure.
+    std::vector<std::wstring> left;
+    RemoveHiveFile(keep, left);
+    EXPECT_TRUE(left.empty());
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(keep.c_str()));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((keep + L".LOG2").c_str()));
     ExpectNothingLeft();
 }
 
