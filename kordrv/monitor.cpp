@@ -1,5 +1,3 @@
-#include <winsock2.h> // before <windows.h>: the framework's headers use both
-
 #include "kordrv/monitor.h"
 
 #include "framework/text_convert.h"
