@@ -741,10 +741,11 @@ TEST_F(CnfKorImportExport, WindowlessExportAndImport)
     ASSERT_TRUE(cnfkor_e2e::SeedProfile(5, 4));
     ASSERT_TRUE(SetVersion(L"4.0", 20));
     const Tree installed = Dump(kApp + L"\\CurrentVersion");
-    const auto tempBefore = TempFiles();
+    // The companion program's log is a temporary file of the test's own: made first.
     std::unique_ptr<kor_e2e::CvConfigLog> cvConfig;
     if (!e2e::GetOptions().sim.empty())
         cvConfig.reset(new kor_e2e::CvConfigLog());
+    const auto tempBefore = TempFiles();
     EXPECT_EQ(0u, RunWindowless(L"/IMPORT " + file, err, window));
     EXPECT_FALSE(window);
     EXPECT_EQ("", err);
