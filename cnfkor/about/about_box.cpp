@@ -64,7 +64,10 @@ BOOL CAboutBox::OnInitDialog()
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     ::GetVersionExA(&os);
 #pragma GCC diagnostic pop
-    std::string servicePack(os.szCSDVersion, strnlen(os.szCSDVersion, sizeof(os.szCSDVersion)));
+    // The service-pack text is in the ANSI code page; the lines are built in UTF-8.
+    const std::string csdVersion(os.szCSDVersion,
+                                 strnlen(os.szCSDVersion, sizeof(os.szCSDVersion)));
+    const std::string servicePack = ToUtf8(FromAnsi(csdVersion.c_str()));
 
     const WSADATA& wsa = theApp.m_wsaData;
     const std::string lines[4] = {
