@@ -7,33 +7,6 @@
 
 #include <cstring>
 #include <string>
-#include <vector>
-
-namespace
-{
-// The fixed part of this program's file version resource; false when there is none.
-bool ReadOwnFileVersion(VS_FIXEDFILEINFO& info)
-{
-    wchar_t path[MAX_PATH];
-    DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
-        return false;
-    DWORD handle = 0;
-    DWORD size = ::GetFileVersionInfoSizeW(path, &handle);
-    if (size == 0)
-        return false;
-    std::vector<BYTE> data(size);
-    if (!::GetFileVersionInfoW(path, 0, size, data.data()))
-        return false;
-    VS_FIXEDFILEINFO* fixed = nullptr;
-    UINT fixedSize = 0;
-    if (!::VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &fixedSize) ||
-        !fixed || fixedSize < sizeof(VS_FIXEDFILEINFO))
-        return false;
-    info = *fixed;
-    return true;
-}
-} // namespace
 
 CAboutBox::CAboutBox(CWnd* pParentWnd) : CDialog(IDD_ABOUTBOX, pParentWnd) {}
 
@@ -54,7 +27,7 @@ BOOL CAboutBox::OnInitDialog()
 
     VS_FIXEDFILEINFO fixed = {};
     cnfkor::FileVersion version; // all 0 without a version resource
-    if (ReadOwnFileVersion(fixed))
+    if (AfxGetOwnFileVersion(fixed))
         version = cnfkor::FileVersionFromFixed(fixed.dwFileVersionMS, fixed.dwFileVersionLS,
                                                fixed.dwFileFlags);
 

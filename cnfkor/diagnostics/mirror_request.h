@@ -61,7 +61,8 @@ public:
     // is left unchanged.
     BOOL ResolveHost(LPCSTR lpszHost, BOOL bIsName);
 
-    // Sends all nCount bytes. FALSE: error code set, connection closed.
+    // Sends all nCount bytes, waiting for room in the send buffer at most the time-out of the
+    // request under way. FALSE: error code set, connection closed.
     BOOL SendAll(const BYTE* pData, int nCount);
 
     // Receives exactly nCount bytes within dwTimeout / 1000 whole seconds (at least one),
