@@ -29,11 +29,6 @@ CMirror::CMirror(CWnd* pParentWnd) : CTestDialog(IDD_MIRROR, pParentWnd, g_mirro
 {
 }
 
-bool CMirror::IsRunning()
-{
-    return g_mirrorRun.bRunning.load();
-}
-
 BOOL CMirror::OnInitDialog()
 {
     FillStationList(GetDlgItem(IDC_MIRROR_STATION));

@@ -15,9 +15,6 @@ class CMirror : public CTestDialog
 public:
     explicit CMirror(CWnd* pParentWnd = nullptr);
 
-    // Whether a mirror run is under way in the process.
-    static bool IsRunning();
-
     // The gate choices: display text and gate value.
     struct GateChoice {
         const wchar_t* text;

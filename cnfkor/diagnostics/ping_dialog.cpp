@@ -28,11 +28,6 @@ CPingDialog::CPingDialog(CWnd* pParentWnd)
 {
 }
 
-bool CPingDialog::IsRunning()
-{
-    return g_pingRun.bRunning.load();
-}
-
 BOOL CPingDialog::OnInitDialog()
 {
     FillStationList(GetDlgItem(IDC_PING_STATION));

@@ -14,9 +14,6 @@ class CPingDialog : public CTestDialog
 public:
     explicit CPingDialog(CWnd* pParentWnd = nullptr);
 
-    // Whether a ping run is under way in the process.
-    static bool IsRunning();
-
 protected:
     // Stations of the current profile (first selected), empty reply list, the animation.
     BOOL OnInitDialog() override;
