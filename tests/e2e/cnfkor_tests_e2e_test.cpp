@@ -140,6 +140,19 @@ bool WaitRunEnded(HWND dialog, int button, int summary, DWORD timeoutMs = kStep)
         [&] { return Enabled(dialog, button) && !ItemText(dialog, summary).empty(); }, timeoutMs);
 }
 
+// Two runs of two requests each, started with a real Enter: the first from where the focus
+// is, the second from the run button, which has the focus again at the end of each run.
+void EnterStartsTwoRuns(HWND dlg, int button, int summary, int reply)
+{
+    for (int run = 0; run < 2; ++run) {
+        ::SetDlgItemTextW(dlg, summary, L"");
+        ASSERT_TRUE(e2e::Xdo("key Return"));
+        ASSERT_TRUE(WaitRunEnded(dlg, button, summary)) << run;
+        EXPECT_EQ(2u, e2e::ListBoxLines(::GetDlgItem(dlg, reply)).size()) << run;
+        EXPECT_TRUE(WaitFocus(dlg, button)) << run << ": focus on " << FocusedId(dlg);
+    }
+}
+
 class CnfKorTests : public cnfkor_e2e::ScenarioTest
 {
 protected:
@@ -244,13 +257,7 @@ TEST_F(CnfKorLoopback, PingRunsFromTheKeyboard)
     ASSERT_NE(nullptr, dlg);
     ASSERT_TRUE(e2e::BringToFront(dlg));
     ASSERT_TRUE(WaitFocus(dlg, kPingStation)) << FocusedId(dlg);
-    for (int run = 0; run < 2; ++run) {
-        ::SetDlgItemTextW(dlg, kPingSummary, L"");
-        ASSERT_TRUE(e2e::Xdo("key Return"));
-        ASSERT_TRUE(WaitRunEnded(dlg, kPingButton, kPingSummary)) << run;
-        EXPECT_EQ(2u, e2e::ListBoxLines(::GetDlgItem(dlg, kPingReply)).size()) << run;
-        EXPECT_TRUE(WaitFocus(dlg, kPingButton)) << run << ": focus on " << FocusedId(dlg);
-    }
+    EnterStartsTwoRuns(dlg, kPingButton, kPingSummary, kPingReply);
     Shot(L"ping_keyboard_en.png", dlg);
     ASSERT_TRUE(e2e::Xdo("key Escape"));
     EXPECT_TRUE(WaitClosed(dlg));
@@ -766,13 +773,7 @@ TEST_F(CnfKorMirror, KeyboardRunsAndEscDuringAStalledReply)
     HWND reply = ::GetDlgItem(dlg, kMirrorReply);
     ASSERT_TRUE(e2e::BringToFront(dlg));
     ASSERT_TRUE(WaitFocus(dlg, kMirrorStation)) << FocusedId(dlg);
-    for (int run = 0; run < 2; ++run) {
-        ::SetDlgItemTextW(dlg, kMirrorSummary, L"");
-        ASSERT_TRUE(e2e::Xdo("key Return"));
-        ASSERT_TRUE(WaitRunEnded(dlg, kMirrorButton, kMirrorSummary)) << run;
-        EXPECT_EQ(2u, e2e::ListBoxLines(reply).size()) << run;
-        EXPECT_TRUE(WaitFocus(dlg, kMirrorButton)) << run << ": focus on " << FocusedId(dlg);
-    }
+    EnterStartsTwoRuns(dlg, kMirrorButton, kMirrorSummary, kMirrorReply);
     Shot(L"mirror_keyboard_en.png", dlg);
 
     ::SendMessageW(::GetDlgItem(dlg, kMirrorStation), CB_SETCURSEL, 3, 0); // HALF
@@ -783,6 +784,7 @@ TEST_F(CnfKorMirror, KeyboardRunsAndEscDuringAStalledReply)
     ASSERT_TRUE(e2e::WaitUntil(
         [&] { return ReadLog().find("127.0.0.5 half sent", halves) != std::string::npos; }, kStep))
         << ReadLog();
+    EXPECT_TRUE(e2e::ListBoxLines(reply).empty()) << "the first request is still waiting";
     Shot(L"mirror_stalled_en.png", dlg);
     const DWORD start = ::GetTickCount();
     ASSERT_TRUE(e2e::Xdo("key Escape"));
