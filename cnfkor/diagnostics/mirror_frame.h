@@ -29,7 +29,6 @@ constexpr std::uint8_t kMirrorSourceGate = 1;
 // Error codes of a failed request (besides the platform's socket errors).
 enum : std::uint32_t {
     kMirrorErrNoMemory = 14,
-    kMirrorErrStopped = 10004, // a wait ended on the owner's stop request (interrupted call)
     kMirrorErrAddressNotAvailable = 10049, // the profile's adapter is not a local address
     kMirrorErrTimedOut = 10060,
     kMirrorErrRefused = 10061,
