@@ -5,6 +5,8 @@
 
 #include <commctrl.h>
 
+#include <vector>
+
 namespace
 {
 CWinApp* g_pApp = nullptr;
@@ -199,6 +201,36 @@ FARPROC AfxSystemEntry(const char* lpszLibrary, const char* lpszEntry)
     if (!hModule)
         hModule = ::LoadLibraryExA(lpszLibrary, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     return hModule ? ::GetProcAddress(hModule, lpszEntry) : nullptr;
+}
+
+BOOL AfxGetOwnFileVersion(VS_FIXEDFILEINFO& info)
+{
+    const auto pSize = AfxSystemEntry<decltype(&::GetFileVersionInfoSizeW)>(
+        "version.dll", "GetFileVersionInfoSizeW");
+    const auto pRead =
+        AfxSystemEntry<decltype(&::GetFileVersionInfoW)>("version.dll", "GetFileVersionInfoW");
+    const auto pQuery =
+        AfxSystemEntry<decltype(&::VerQueryValueW)>("version.dll", "VerQueryValueW");
+    if (!pSize || !pRead || !pQuery)
+        return FALSE;
+    wchar_t path[MAX_PATH];
+    const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return FALSE;
+    DWORD handle = 0;
+    const DWORD size = pSize(path, &handle);
+    if (size == 0)
+        return FALSE;
+    std::vector<BYTE> data(size);
+    if (!pRead(path, 0, size, data.data()))
+        return FALSE;
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT fixedSize = 0;
+    if (!pQuery(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &fixedSize) || !fixed ||
+        fixedSize < sizeof(VS_FIXEDFILEINFO))
+        return FALSE;
+    info = *fixed;
+    return TRUE;
 }
 
 int AfxWinMain(HINSTANCE hInstance, LPSTR lpCmdLine, int nCmdShow)

@@ -88,5 +88,10 @@ template <class Fn> Fn AfxSystemEntry(const char* lpszLibrary, const char* lpszE
     return reinterpret_cast<Fn>(reinterpret_cast<void*>(AfxSystemEntry(lpszLibrary, lpszEntry)));
 }
 
+// The fixed part of this program's file version resource, read through the version library
+// of the system folder (AfxSystemEntry: a program that runs elevated must not take a library
+// of that name from its own folder). FALSE when there is none.
+BOOL AfxGetOwnFileVersion(VS_FIXEDFILEINFO& info);
+
 // The framework's WinMain body: runs the application object.
 int AfxWinMain(HINSTANCE hInstance, LPSTR lpCmdLine, int nCmdShow);

@@ -1,3 +1,6 @@
+// The framework first: it brings <winsock2.h> before <windows.h>.
+#include "framework/framework.h"
+
 #include "kordrv/monitor.h"
 
 #include "framework/text_convert.h"
@@ -55,21 +58,9 @@ std::wstring Widen(const char* utf8)
 DRV_VERSION_INFO ReadModuleVersion()
 {
     DRV_VERSION_INFO info = {};
-    char path[MAX_PATH] = {};
-    DWORD n = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH)
-        return info;
-    DWORD handle = 0;
-    DWORD size = ::GetFileVersionInfoSizeA(path, &handle);
-    if (size == 0)
-        return info;
-    std::vector<char> data(size);
-    VS_FIXEDFILEINFO* fixed = nullptr;
-    UINT fixedSize = 0;
-    if (::GetFileVersionInfoA(path, 0, size, data.data()) &&
-        ::VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&fixed), &fixedSize) &&
-        fixed && fixedSize >= sizeof(VS_FIXEDFILEINFO))
-        info = MakeVersionInfo(fixed->dwFileVersionMS, fixed->dwFileVersionLS, fixed->dwFileFlags);
+    VS_FIXEDFILEINFO fixed = {};
+    if (AfxGetOwnFileVersion(fixed))
+        info = MakeVersionInfo(fixed.dwFileVersionMS, fixed.dwFileVersionLS, fixed.dwFileFlags);
     return info;
 }
 

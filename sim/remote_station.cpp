@@ -36,11 +36,27 @@ const char kUsage[] =
     "  code     reply code 0xFC instead of 0xFB\n"
     "  data     one data byte of the echo changed\n"
     "  pieces   good reply, sent in several pieces 20 ms apart\n"
+    "  half     sends the first half of each reply and stalls (keeps the connection open)\n"
+    "  deaf     never answers a connection: its backlog is kept full and nothing is accepted\n"
     "  -L  appends the event lines to this file instead of standard output: '<address>\n"
     "      ready', '<address> open #k', '<address> request #k <hex bytes>', '<address> end #k'\n"
     "An address with no listener refuses connections. Port 502 needs root on Linux.\n";
 
-enum class Behaviour { good, slow, silent, close, tid, proto, length, unit, code, data, pieces };
+enum class Behaviour {
+    good,
+    slow,
+    silent,
+    close,
+    tid,
+    proto,
+    length,
+    unit,
+    code,
+    data,
+    pieces,
+    half,
+    deaf
+};
 
 const struct {
     const char* name;
@@ -49,7 +65,8 @@ const struct {
     {"good", Behaviour::good},     {"slow", Behaviour::slow},     {"silent", Behaviour::silent},
     {"close", Behaviour::close},   {"tid", Behaviour::tid},       {"proto", Behaviour::proto},
     {"length", Behaviour::length}, {"unit", Behaviour::unit},     {"code", Behaviour::code},
-    {"data", Behaviour::data},     {"pieces", Behaviour::pieces},
+    {"data", Behaviour::data},     {"pieces", Behaviour::pieces}, {"half", Behaviour::half},
+    {"deaf", Behaviour::deaf},
 };
 
 struct Station {
@@ -228,6 +245,14 @@ void Serve(Station* station, SOCKET s, LONG serial)
         if (station->behaviour == Behaviour::slow)
             Sleep(g_slowDelay);
         bool sent = true;
+        if (station->behaviour == Behaviour::half) {
+            // Header and part of the datagram, then nothing more: the client waits for the
+            // rest until its time-out (or until it gives up and closes).
+            if (!SendAll(s, reply.data(), static_cast<int>(reply.size() / 2)))
+                break;
+            Log(who + "half sent" + id);
+            continue;
+        }
         if (station->behaviour == Behaviour::pieces) {
             BOOL on = TRUE;
             setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
@@ -280,8 +305,23 @@ bool OpenListener(Station& station)
     BOOL on = TRUE;
     setsockopt(station.listener, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on),
                sizeof on);
-    return bind(station.listener, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 &&
-           listen(station.listener, SOMAXCONN) == 0;
+    if (bind(station.listener, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0)
+        return false;
+    if (station.behaviour != Behaviour::deaf)
+        return listen(station.listener, SOMAXCONN) == 0;
+    // The smallest backlog, filled by connections of our own that are never accepted: the
+    // system then drops every further connection request, as a host that never answers.
+    if (listen(station.listener, 0) != 0)
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        SOCKET filler = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        u_long nonBlocking = 1;
+        if (filler == INVALID_SOCKET || ioctlsocket(filler, FIONBIO, &nonBlocking) != 0)
+            return false;
+        connect(filler, reinterpret_cast<const sockaddr*>(&addr), sizeof addr); // in progress
+    }
+    Sleep(300); // the fillers' handshakes end in the backlog
+    return true;
 }
 
 bool ParseStation(const char* arg, Station& station)
@@ -362,7 +402,8 @@ int main(int argc, char** argv)
         }
     }
     for (Station& station : stations) {
-        std::thread(Listen, &station).detach();
+        if (station.behaviour != Behaviour::deaf)
+            std::thread(Listen, &station).detach();
         Log(station.address + " ready");
     }
     if (lifetime)

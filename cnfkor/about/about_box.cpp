@@ -7,33 +7,6 @@
 
 #include <cstring>
 #include <string>
-#include <vector>
-
-namespace
-{
-// The fixed part of this program's file version resource; false when there is none.
-bool ReadOwnFileVersion(VS_FIXEDFILEINFO& info)
-{
-    wchar_t path[MAX_PATH];
-    DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
-        return false;
-    DWORD handle = 0;
-    DWORD size = ::GetFileVersionInfoSizeW(path, &handle);
-    if (size == 0)
-        return false;
-    std::vector<BYTE> data(size);
-    if (!::GetFileVersionInfoW(path, 0, size, data.data()))
-        return false;
-    VS_FIXEDFILEINFO* fixed = nullptr;
-    UINT fixedSize = 0;
-    if (!::VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &fixedSize) ||
-        !fixed || fixedSize < sizeof(VS_FIXEDFILEINFO))
-        return false;
-    info = *fixed;
-    return true;
-}
-} // namespace
 
 CAboutBox::CAboutBox(CWnd* pParentWnd) : CDialog(IDD_ABOUTBOX, pParentWnd) {}
 
@@ -54,7 +27,7 @@ BOOL CAboutBox::OnInitDialog()
 
     VS_FIXEDFILEINFO fixed = {};
     cnfkor::FileVersion version; // all 0 without a version resource
-    if (ReadOwnFileVersion(fixed))
+    if (AfxGetOwnFileVersion(fixed))
         version = cnfkor::FileVersionFromFixed(fixed.dwFileVersionMS, fixed.dwFileVersionLS,
                                                fixed.dwFileFlags);
 
@@ -64,7 +37,10 @@ BOOL CAboutBox::OnInitDialog()
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     ::GetVersionExA(&os);
 #pragma GCC diagnostic pop
-    std::string servicePack(os.szCSDVersion, strnlen(os.szCSDVersion, sizeof(os.szCSDVersion)));
+    // The service-pack text is in the ANSI code page; the lines are built in UTF-8.
+    const std::string csdVersion(os.szCSDVersion,
+                                 strnlen(os.szCSDVersion, sizeof(os.szCSDVersion)));
+    const std::string servicePack = ToUtf8(FromAnsi(csdVersion.c_str()));
 
     const WSADATA& wsa = theApp.m_wsaData;
     const std::string lines[4] = {

@@ -19,6 +19,14 @@ constexpr int kAdapterNameSize = 260;
 constexpr std::uint16_t kDefaultRequestSize = 128;
 constexpr std::uint16_t kDefaultTimeoutSeconds = 2;
 constexpr std::uint16_t kDefaultRequestCount = 2;
+// Their ranges: the options page holds the user to them, and a stored value out of its range
+// loads as its default.
+constexpr std::uint16_t kMinRequestSize = 1;
+constexpr std::uint16_t kMaxRequestSize = 1024;
+constexpr std::uint16_t kMinTimeoutSeconds = 1;
+constexpr std::uint16_t kMaxTimeoutSeconds = 10;
+constexpr std::uint16_t kMinRequestCount = 1;
+constexpr std::uint16_t kMaxRequestCount = 10;
 
 typedef CArray<_ADDRESSASSOC, _ADDRESSASSOC> CAddressAssocArray;
 

@@ -21,20 +21,29 @@ bool MakeProfileKeys(int index, ProfileKeys& keys)
                                 index + 1);
 }
 
-// The six options in their store order.
+// The six options in their store order, with their ranges and defaults.
 struct TestOption {
     const char* section;
     const char* entry;
     std::uint16_t CKorConfigData::*member;
+    std::uint16_t min;
+    std::uint16_t max;
+    std::uint16_t fallback;
 };
 
 const TestOption kTestOptions[] = {
-    {kMirrorKey, kCountValue, &CKorConfigData::m_wMirrorCount},
-    {kMirrorKey, kSizeValue, &CKorConfigData::m_wMirrorSize},
-    {kMirrorKey, kTimeoutValue, &CKorConfigData::m_wMirrorTimeout},
-    {kPingKey, kCountValue, &CKorConfigData::m_wPingCount},
-    {kPingKey, kSizeValue, &CKorConfigData::m_wPingSize},
-    {kPingKey, kTimeoutValue, &CKorConfigData::m_wPingTimeout},
+    {kMirrorKey, kCountValue, &CKorConfigData::m_wMirrorCount, kMinRequestCount, kMaxRequestCount,
+     kDefaultRequestCount},
+    {kMirrorKey, kSizeValue, &CKorConfigData::m_wMirrorSize, kMinRequestSize, kMaxRequestSize,
+     kDefaultRequestSize},
+    {kMirrorKey, kTimeoutValue, &CKorConfigData::m_wMirrorTimeout, kMinTimeoutSeconds,
+     kMaxTimeoutSeconds, kDefaultTimeoutSeconds},
+    {kPingKey, kCountValue, &CKorConfigData::m_wPingCount, kMinRequestCount, kMaxRequestCount,
+     kDefaultRequestCount},
+    {kPingKey, kSizeValue, &CKorConfigData::m_wPingSize, kMinRequestSize, kMaxRequestSize,
+     kDefaultRequestSize},
+    {kPingKey, kTimeoutValue, &CKorConfigData::m_wPingTimeout, kMinTimeoutSeconds,
+     kMaxTimeoutSeconds, kDefaultTimeoutSeconds},
 };
 
 // A field's text up to its terminator, never past the field (a field filled to the last byte
@@ -178,6 +187,10 @@ bool LoadTestOptionsFrom(CKorValueStore& store, CKorConfigData& doc)
             store.ReadIntOrDefault(option.section, option.entry, kMissingTestOption);
         if (value == kMissingTestOption)
             return false;
+        // A value the options page would refuse (a time-out of 0 would let a request wait
+        // for ever) is read as the option's default; the whole 32 bits are checked.
+        if (value < option.min || value > option.max)
+            value = option.fallback;
         doc.*option.member = static_cast<std::uint16_t>(value);
     }
     return true;

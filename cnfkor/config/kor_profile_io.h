@@ -55,8 +55,9 @@ bool LoadProfileFrom(CKorValueStore& store, CKorConfigData& doc, int index);
 bool SaveTestOptionsTo(CKorValueStore& store, const CKorConfigData& doc);
 
 // Reads the six options in the order of SaveTestOptionsTo with ReadIntOrDefault. A result equal
-// to kMissingTestOption ends with false; the options read before it are already stored (low
-// 16 bits). The caller then sets all six to their defaults.
+// to kMissingTestOption ends with false; the options read before it are already stored. A
+// value outside its option's range (counts and time-outs 1-10, sizes 1-1024) is stored as
+// that option's default. After a false the caller sets all six to their defaults.
 bool LoadTestOptionsFrom(CKorValueStore& store, CKorConfigData& doc);
 
 // From the slots' present flags: the number of present slots and the lowest present slot

@@ -4,6 +4,7 @@
 #include "cnfkor/config/kor_document.h"
 #include "cnfkor/config/kor_globals.h"
 #include "cnfkor/diagnostics/mirror_frame.h"
+#include "cnfkor/diagnostics/name_lookup.h"
 
 #include <cstring>
 #include <memory>
@@ -43,6 +44,12 @@ int LocalAddressCount()
     return count;
 }
 
+// How long a wait of the request may last: the time-out in whole seconds, at least one.
+DWORD WaitLimit(DWORD dwTimeout)
+{
+    return dwTimeout >= 1000 ? dwTimeout / 1000 * 1000 : 1000;
+}
+
 bool DigitsAndDotsOnly(const char* text)
 {
     return std::strspn(text, "0123456789.") == std::strlen(text);
@@ -70,6 +77,7 @@ BOOL CMirrorRequest::Mirror(LPCSTR lpszHost, BOOL bIsName, WORD wRemoteVelt, WOR
                             WORD wLocalVelt, WORD wSize, DWORD dwTimeout)
 {
     m_dwRoundTrip = 0;
+    m_dwTimeout = dwTimeout;
     std::unique_ptr<BYTE[]> request(new (std::nothrow) BYTE[kMirrorFrameBufferSize]);
     if (!request)
         return Fail(kMirrorErrNoMemory);
@@ -104,6 +112,7 @@ BOOL CMirrorRequest::Mirror(LPCSTR lpszHost, BOOL bIsName, WORD wRemoteVelt, WOR
 BOOL CMirrorRequest::Connect(LPCSTR lpszHost, BOOL bIsName, DWORD dwTimeout)
 {
     Close(); // a connection left open would leak
+    m_dwTimeout = dwTimeout;
     m_nPort = ::htons(kMirrorPort);
     // A host that cannot be resolved ends the attempt with the name service's code.
     if (!ResolveHost(lpszHost, bIsName))
@@ -130,9 +139,65 @@ BOOL CMirrorRequest::Connect(LPCSTR lpszHost, BOOL bIsName, DWORD dwTimeout)
     addr.sin_addr.s_addr = ::inet_addr(m_strAddress.c_str());
     if (addr.sin_addr.s_addr == INADDR_NONE && m_strAddress != "255.255.255.255")
         return Fail(kMirrorErrAddressNotAvailable);
-    if (::connect(m_hSocket, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == SOCKET_ERROR)
+
+    // The socket does not block: the connection and every receive wait through WaitReady,
+    // bounded by the time-out and watching the stop flag. (A blocking connection to a host
+    // that never answers would wait for the platform's own time-out, over 20 s.)
+    u_long nonBlocking = 1;
+    if (::ioctlsocket(m_hSocket, FIONBIO, &nonBlocking) == SOCKET_ERROR)
         return Fail(LastSocketError());
+    const DWORD dwStart = ::GetTickCount();
+    if (::connect(m_hSocket, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) ==
+        SOCKET_ERROR) {
+        const DWORD dwCode = LastSocketError();
+        if (dwCode != WSAEWOULDBLOCK)
+            return Fail(dwCode);
+        const DWORD dwWaited = WaitReady(true, dwStart, WaitLimit(dwTimeout));
+        if (dwWaited != 0)
+            return Fail(dwWaited);
+    }
     return TRUE;
+}
+
+DWORD CMirrorRequest::WaitReady(bool bWrite, DWORD dwStart, DWORD dwWait)
+{
+    for (;;) {
+        if (StopRequested())
+            return kErrStopped;
+        const DWORD dwElapsed = ::GetTickCount() - dwStart;
+        if (dwElapsed >= dwWait)
+            return kMirrorErrTimedOut;
+        DWORD dwSlice = dwWait - dwElapsed;
+        if (m_pStop && dwSlice > kStopPollMs)
+            dwSlice = kStopPollMs;
+        fd_set ready, failed;
+        FD_ZERO(&ready);
+        FD_ZERO(&failed);
+        FD_SET(m_hSocket, &ready);
+        FD_SET(m_hSocket, &failed);
+        timeval wait = {};
+        wait.tv_sec = static_cast<long>(dwSlice / 1000);
+        wait.tv_usec = static_cast<long>(dwSlice % 1000 * 1000);
+        // A connection reports success as writable and failure as an exception.
+        const int n = bWrite ? ::select(0, nullptr, &ready, &failed, &wait)
+                             : ::select(0, &ready, nullptr, nullptr, &wait);
+        if (n == SOCKET_ERROR)
+            return LastSocketError();
+        if (n == 0)
+            continue;
+        if (bWrite) {
+            int code = 0;
+            int size = sizeof code;
+            if (::getsockopt(m_hSocket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&code),
+                             &size) == SOCKET_ERROR)
+                return LastSocketError();
+            if (code != 0)
+                return static_cast<DWORD>(code);
+            if (FD_ISSET(m_hSocket, &failed))
+                return static_cast<DWORD>(WSAECONNREFUSED);
+        }
+        return 0;
+    }
 }
 
 BOOL CMirrorRequest::ResolveHost(LPCSTR lpszHost, BOOL bIsName)
@@ -149,7 +214,7 @@ BOOL CMirrorRequest::ResolveHost(LPCSTR lpszHost, BOOL bIsName)
         // Looked up by address; once found, the text itself is the address.
         const unsigned long ulAddress = ::inet_addr(lpszHost);
         if (::gethostbyaddr(reinterpret_cast<const char*>(&ulAddress), 4, AF_INET) == nullptr) {
-            m_dwLastError = LastSocketError();
+            m_dwLastError = LastLookupError();
             return FALSE;
         }
         m_strAddress = lpszHost;
@@ -158,7 +223,7 @@ BOOL CMirrorRequest::ResolveHost(LPCSTR lpszHost, BOOL bIsName)
     const hostent* host = ::gethostbyname(lpszHost);
     if (host == nullptr || host->h_addrtype != AF_INET || host->h_length != 4 ||
         host->h_addr_list == nullptr || host->h_addr_list[0] == nullptr) {
-        m_dwLastError = host == nullptr ? LastSocketError() : WSANO_DATA;
+        m_dwLastError = host == nullptr ? LastLookupError() : WSANO_DATA;
         return FALSE;
     }
     in_addr address;
@@ -171,12 +236,21 @@ BOOL CMirrorRequest::SendAll(const BYTE* pData, int nCount)
 {
     if (!IsConnected())
         return Fail(WSAENOTCONN);
+    const DWORD dwStart = ::GetTickCount();
     int nSent = 0;
     while (nSent < nCount) {
         const int n =
             ::send(m_hSocket, reinterpret_cast<const char*>(pData) + nSent, nCount - nSent, 0);
-        if (n == SOCKET_ERROR)
-            return Fail(LastSocketError());
+        if (n == SOCKET_ERROR) {
+            const DWORD dwCode = LastSocketError();
+            if (dwCode != WSAEWOULDBLOCK)
+                return Fail(dwCode);
+            // The send buffer is full: wait for room, as long as for a reply.
+            const DWORD dwWaited = WaitReady(true, dwStart, WaitLimit(m_dwTimeout));
+            if (dwWaited != 0)
+                return Fail(dwWaited);
+            continue;
+        }
         nSent += n;
     }
     return TRUE;
@@ -186,22 +260,23 @@ BOOL CMirrorRequest::ReceiveExact(BYTE* pBuffer, int nCount, DWORD dwTimeout)
 {
     if (!IsConnected())
         return Fail(WSAENOTCONN);
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(m_hSocket, &readable);
-    timeval wait = {};
-    wait.tv_sec = dwTimeout / 1000 > 0 ? static_cast<long>(dwTimeout / 1000) : 1;
-    const int ready = ::select(0, &readable, nullptr, nullptr, &wait);
-    if (ready == SOCKET_ERROR)
-        return Fail(LastSocketError());
-    if (ready == 0)
-        return Fail(kMirrorErrTimedOut); // nothing came within the time-out
+    // One limit for all the bytes: a peer that sends part of them and stalls fails with the
+    // time-out as a silent one does.
+    const DWORD dwStart = ::GetTickCount();
+    const DWORD dwWait = WaitLimit(dwTimeout);
     int nReceived = 0;
     while (nReceived < nCount) {
+        const DWORD dwWaited = WaitReady(false, dwStart, dwWait);
+        if (dwWaited != 0)
+            return Fail(dwWaited);
         const int n =
             ::recv(m_hSocket, reinterpret_cast<char*>(pBuffer) + nReceived, nCount - nReceived, 0);
-        if (n == SOCKET_ERROR)
-            return Fail(LastSocketError());
+        if (n == SOCKET_ERROR) {
+            const DWORD dwCode = LastSocketError();
+            if (dwCode == WSAEWOULDBLOCK)
+                continue; // readable, yet nothing there after all: wait again
+            return Fail(dwCode);
+        }
         if (n == 0)
             return Fail(kMirrorErrClosed);
         nReceived += n;

@@ -3,8 +3,10 @@
 // The mirror test dialog's worker creates one object per test run and calls Mirror once per
 // request. The first request connects; the connection then serves every following request of
 // the run until a request fails (any failure closes it, so the next request connects again)
-// or the object is destroyed. All calls block; the waits are bounded by the time-out given
-// and by the platform's connection time-out. One thread uses an object at a time.
+// or the object is destroyed. All calls block, and every wait is bounded by the time-out
+// given (whole seconds, at least one): the connection, and each part of a reply however it
+// trickles in. One thread uses an object at a time; another thread may end its waits early
+// through the stop flag (SetStopFlag).
 //
 // The frame (7-byte header, then a VELT datagram carrying the request code 0xFA, a zero and
 // the n data bytes 00 01 02 ...) is built and the reply checked by the pure routines of
@@ -18,13 +20,15 @@
 //   12201..12206  reply length field, transaction id, protocol id, unit byte, reply code,
 //          echoed bytes wrong                      "Invalid response"
 //   12207  peer closed while a reply was awaited   "Connection closed by remote host"
-//   other  (14: out of memory, 10049: the profile's adapter is not among the local host's
-//          addresses, 11001...: host name not resolved, any socket error)
+//   other  (14: out of memory, 10004: a wait ended on the stop flag, 10049: the profile's
+//          adapter is not among the local host's addresses, 11001...: host name not
+//          resolved (11001 when the name service gives no code), any socket error)
 //                                                  "Socket error #<code>"
 #pragma once
 
 #include "framework/cmdtarget.h" // CObject; <winsock2.h> and <windows.h>
 
+#include <atomic>
 #include <string>
 
 class CMirrorRequest : public CObject
@@ -45,7 +49,8 @@ public:
                 WORD wSize, DWORD dwTimeout);
 
     // Resolves the host, checks the current profile's adapter against the local host's
-    // addresses, creates the socket with the receive time-out and connects to port 502.
+    // addresses, creates the socket with the receive time-out and connects to port 502,
+    // waiting at most the time-out for the host to answer (10060 after it).
     // FALSE: error code set, connection closed.
     BOOL Connect(LPCSTR lpszHost, BOOL bIsName, DWORD dwTimeout);
 
@@ -56,12 +61,14 @@ public:
     // is left unchanged.
     BOOL ResolveHost(LPCSTR lpszHost, BOOL bIsName);
 
-    // Sends all nCount bytes. FALSE: error code set, connection closed.
+    // Sends all nCount bytes, waiting for room in the send buffer at most the time-out of the
+    // request under way. FALSE: error code set, connection closed.
     BOOL SendAll(const BYTE* pData, int nCount);
 
-    // Waits until the socket is readable (dwTimeout / 1000 whole seconds, at least one), then
-    // receives exactly nCount bytes. FALSE: 10060 when nothing came in time, 12207 when the
-    // peer closed, else the socket error; the connection is closed.
+    // Receives exactly nCount bytes within dwTimeout / 1000 whole seconds (at least one),
+    // waiting for the socket to be readable before each receive. FALSE: 10060 when they did
+    // not all come in time, 12207 when the peer closed, 10004 on the stop flag, else the
+    // socket error; the connection is closed.
     BOOL ReceiveExact(BYTE* pBuffer, int nCount, DWORD dwTimeout);
 
     // Receives the 7-byte reply header and checks, in this order, its length field against
@@ -85,13 +92,27 @@ public:
     // The text shown after "ERROR: " for a failed request's error code.
     static std::string MirrorErrorText(DWORD dwCode);
 
+    // pStop: a flag that another thread sets to end the waits of a request in progress; each
+    // wait looks at it at least every kStopPollMs and then fails with kErrStopped. Null: none.
+    // The flag outlives the requests made with it.
+    void SetStopFlag(const std::atomic<bool>* pStop) { m_pStop = pStop; }
+    static constexpr DWORD kErrStopped = 10004; // WSAEINTR, an interrupted call
+    static constexpr DWORD kStopPollMs = 100;
+
 private:
     // Records the code, closes the connection, returns FALSE.
     BOOL Fail(DWORD dwCode);
+    // Waits until the socket is readable (or, bWrite, connected) or dwWait ms have passed
+    // since dwStart: 0 ready, else the error code to fail with (10060, kErrStopped, or the
+    // socket error).
+    DWORD WaitReady(bool bWrite, DWORD dwStart, DWORD dwWait);
+    bool StopRequested() const { return m_pStop && m_pStop->load(); }
 
     DWORD m_dwLastError;
     DWORD m_dwRoundTrip;
     std::string m_strAddress; // dotted IPv4 address connected to
     u_short m_nPort;          // 502 in network order while connected, else 0
     SOCKET m_hSocket;         // INVALID_SOCKET when not connected
+    const std::atomic<bool>* m_pStop = nullptr;
+    DWORD m_dwTimeout = 0; // of the request under way; bounds a send that finds no room
 };

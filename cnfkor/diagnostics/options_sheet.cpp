@@ -7,14 +7,14 @@
 namespace
 {
 const CTestOptionsPage::Field kMirrorFields[3] = {
-    {IDC_MIRROR_OPT_COUNT, IDC_MIRROR_OPT_COUNT_SPIN, 1, 10},
-    {IDC_MIRROR_OPT_SIZE, IDC_MIRROR_OPT_SIZE_SPIN, 1, 1024},
-    {IDC_MIRROR_OPT_TIMEOUT, IDC_MIRROR_OPT_TIMEOUT_SPIN, 1, 10},
+    {IDC_MIRROR_OPT_COUNT, IDC_MIRROR_OPT_COUNT_SPIN, kMinRequestCount, kMaxRequestCount},
+    {IDC_MIRROR_OPT_SIZE, IDC_MIRROR_OPT_SIZE_SPIN, kMinRequestSize, kMaxRequestSize},
+    {IDC_MIRROR_OPT_TIMEOUT, IDC_MIRROR_OPT_TIMEOUT_SPIN, kMinTimeoutSeconds, kMaxTimeoutSeconds},
 };
 const CTestOptionsPage::Field kPingFields[3] = {
-    {IDC_PING_OPT_COUNT, IDC_PING_OPT_COUNT_SPIN, 1, 10},
-    {IDC_PING_OPT_SIZE, IDC_PING_OPT_SIZE_SPIN, 1, 1024},
-    {IDC_PING_OPT_TIMEOUT, IDC_PING_OPT_TIMEOUT_SPIN, 1, 10},
+    {IDC_PING_OPT_COUNT, IDC_PING_OPT_COUNT_SPIN, kMinRequestCount, kMaxRequestCount},
+    {IDC_PING_OPT_SIZE, IDC_PING_OPT_SIZE_SPIN, kMinRequestSize, kMaxRequestSize},
+    {IDC_PING_OPT_TIMEOUT, IDC_PING_OPT_TIMEOUT_SPIN, kMinTimeoutSeconds, kMaxTimeoutSeconds},
 };
 
 // Options of a program without its document (never the case once the view is shown).

@@ -1,5 +1,6 @@
 #include "cnfkor/diagnostics/ping.h"
 
+#include "cnfkor/diagnostics/name_lookup.h"
 #include "cnfkor/diagnostics/test_texts.h"
 
 #include <cstring>
@@ -105,12 +106,19 @@ template <class Fn> Fn ProcAddress(HMODULE hModule, const char* name)
 
 CPing::CPing()
 {
-    m_hIcmp = ::LoadLibraryA("ICMP.DLL");
+    // From the system folder only: the tool runs elevated, and a library of that name in its
+    // folder or the current directory must not be taken instead.
+    m_hIcmp = ::LoadLibraryExA("ICMP.DLL", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (!m_hIcmp)
         return;
     m_pIcmpCreateFile = ProcAddress<PFN_ICMPCREATEFILE>(m_hIcmp, "IcmpCreateFile");
     m_pIcmpCloseHandle = ProcAddress<PFN_ICMPCLOSEHANDLE>(m_hIcmp, "IcmpCloseHandle");
     m_pIcmpSendEcho = ProcAddress<PFN_ICMPSENDECHO>(m_hIcmp, "IcmpSendEcho");
+}
+
+CPing::CPing(PFN_ICMPCREATEFILE pCreate, PFN_ICMPCLOSEHANDLE pClose, PFN_ICMPSENDECHO pSend)
+    : m_pIcmpCreateFile(pCreate), m_pIcmpCloseHandle(pClose), m_pIcmpSendEcho(pSend)
+{
 }
 
 CPing::~CPing()
@@ -136,8 +144,7 @@ BOOL CPing::Resolve(LPCSTR lpszHost, BOOL bResolve)
     if (cnfkor::NeedsNameLookup(lpszHost)) {
         hostent* host = ::gethostbyname(lpszHost);
         if (!host || host->h_addrtype != AF_INET || !host->h_addr_list || !host->h_addr_list[0]) {
-            m_dwLastError =
-                host ? static_cast<DWORD>(WSANO_DATA) : static_cast<DWORD>(::WSAGetLastError());
+            m_dwLastError = host ? static_cast<DWORD>(WSANO_DATA) : LastLookupError();
             return FALSE;
         }
         in_addr address;
@@ -148,7 +155,7 @@ BOOL CPing::Resolve(LPCSTR lpszHost, BOOL bResolve)
     unsigned long address = ::inet_addr(lpszHost);
     hostent* host = ::gethostbyaddr(reinterpret_cast<const char*>(&address), 4, AF_INET);
     if (!host) {
-        m_dwLastError = static_cast<DWORD>(::WSAGetLastError());
+        m_dwLastError = LastLookupError();
         return FALSE;
     }
     m_strAddress = lpszHost;

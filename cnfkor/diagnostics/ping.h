@@ -1,8 +1,9 @@
 // CPing, the ICMP echo engine of the ping test, and CPingResults, the outcome of one
 // answered request.
 //
-// The system's ICMP library "ICMP.DLL" is loaded by name when the engine is made, and its
-// three entry points are taken from it; without the library every request fails with 487.
+// The system's ICMP library "ICMP.DLL" is loaded from the system folder when the engine is
+// made, and its three entry points are taken from it; without the library every request fails
+// with 487.
 // One request: an ICMP handle, one echo request of size - 1 data bytes ("0123456789"
 // repeated) to the target, the handle closed again.
 #pragma once
@@ -46,8 +47,17 @@ public:
 class CPing : public CObject
 {
 public:
-    // Loads "ICMP.DLL" and takes "IcmpCreateFile", "IcmpCloseHandle" and "IcmpSendEcho".
+    typedef HANDLE(WINAPI* PFN_ICMPCREATEFILE)();
+    typedef BOOL(WINAPI* PFN_ICMPCLOSEHANDLE)(HANDLE);
+    typedef DWORD(WINAPI* PFN_ICMPSENDECHO)(HANDLE, IPAddr, LPVOID, WORD, PIP_OPTION_INFORMATION,
+                                            LPVOID, DWORD, DWORD);
+
+    // Loads "ICMP.DLL" from the system folder and takes "IcmpCreateFile", "IcmpCloseHandle"
+    // and "IcmpSendEcho".
     CPing();
+    // Sends through these entry points instead of the library's (none is loaded): an engine
+    // whose replies a test makes.
+    CPing(PFN_ICMPCREATEFILE pCreate, PFN_ICMPCLOSEHANDLE pClose, PFN_ICMPSENDECHO pSend);
     // Unloads the library.
     ~CPing() override;
     CPing(const CPing&) = delete;
@@ -80,11 +90,6 @@ public:
     BOOL IsLoaded() const { return m_pIcmpSendEcho != nullptr; }
 
 private:
-    typedef HANDLE(WINAPI* PFN_ICMPCREATEFILE)();
-    typedef BOOL(WINAPI* PFN_ICMPCLOSEHANDLE)(HANDLE);
-    typedef DWORD(WINAPI* PFN_ICMPSENDECHO)(HANDLE, IPAddr, LPVOID, WORD, PIP_OPTION_INFORMATION,
-                                            LPVOID, DWORD, DWORD);
-
     int SendOne(HANDLE hIcmp, CPingResults* pResults, WORD wSize, DWORD dwTimeout);
 
     HMODULE m_hIcmp = nullptr;

@@ -6,90 +6,45 @@
 #include "cnfkor/diagnostics/test_dialog_util.h"
 #include "res/cnfkor/resource.h"
 
-#include <atomic>
-
 namespace
 {
 // The ping test's run state (one run at a time in the process).
-std::atomic<bool> g_bPingStopRequested{false};
-std::atomic<bool> g_bPingRunning{false};
-HANDLE g_hPingThread = nullptr; // user-interface thread only
+CTestRun g_pingRun;
 
-const UINT_PTR kPingAnimationTimer = 2;
+const CTestDialog::Layout kPingLayout = {ID_PING_RUN,
+                                         IDC_PING_REPLY,
+                                         IDC_PING_SUMMARY,
+                                         IDC_PING_PICTURE,
+                                         2, // animation timer
+                                         {IDC_PING_STATION, 0}};
 } // namespace
 
-BEGIN_COMMAND_MAP(CPingDialog, CDialog)
+BEGIN_COMMAND_MAP(CPingDialog, CTestDialog)
 ON_BN_CLICKED(ID_PING_RUN, OnPing)
-ON_COMMAND(ID_TEST_RUN_ENDED, OnRunEnded)
-ON_COMMAND(ID_TEST_RUN_STOPPED, OnRunStopped)
 END_COMMAND_MAP()
 
-CPingDialog::CPingDialog(CWnd* pParentWnd) : CDialog(IDD_PING, pParentWnd) {}
-
-CPingDialog::~CPingDialog()
+CPingDialog::CPingDialog(CWnd* pParentWnd)
+    : CTestDialog(IDD_PING, pParentWnd, g_pingRun, kPingLayout)
 {
-    // The window went away under a run (its owner was destroyed): the worker is told to stop
-    // and waited for, since it still uses this object. Its messages to the destroyed window
-    // return at once.
-    if (g_hPingThread) {
-        g_bPingStopRequested = true;
-        ::WaitForSingleObject(g_hPingThread, INFINITE);
-        ::CloseHandle(g_hPingThread);
-        g_hPingThread = nullptr;
-        g_bPingRunning = false;
-    }
 }
 
 BOOL CPingDialog::OnInitDialog()
 {
-    CDialog::OnInitDialog();
     FillStationList(GetDlgItem(IDC_PING_STATION));
-    ::SendDlgItemMessageW(m_hWnd, IDC_PING_REPLY, LB_RESETCONTENT, 0, 0);
-    g_bPingRunning = false;
-
-    RECT rect;
-    HWND hPicture = GetDlgItem(IDC_PING_PICTURE);
-    ::GetWindowRect(hPicture, &rect);
-    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
-    m_animation.Create(rect, this, g_TestAnimationBitmaps, 5, kPingAnimationTimer,
-                       kTestAnimationPeriod);
-    return TRUE;
+    return CTestDialog::OnInitDialog();
 }
 
 void CPingDialog::OnPing()
 {
-    if (g_bPingRunning)
-        return; // the button is disabled while a run is under way
-    g_bPingStopRequested = false;
-    g_bPingRunning = true;
-    HANDLE hThread = ::CreateThread(nullptr, 0, &CPingDialog::WorkerThread, this, 0, nullptr);
-    if (!hThread) {
-        g_bPingRunning = false;
-        return;
-    }
-    g_hPingThread = hThread;
-    ::SetDlgItemTextW(m_hWnd, IDC_PING_SUMMARY, L"");
-    ::EnableWindow(GetDlgItem(ID_PING_RUN), FALSE);
-    ::EnableWindow(GetDlgItem(IDC_PING_STATION), FALSE);
-    m_animation.StartTimer();
+    StartRun();
 }
 
-DWORD WINAPI CPingDialog::WorkerThread(LPVOID pParam)
-{
-    auto* pDlg = static_cast<CPingDialog*>(pParam);
-    pDlg->Run();
-    // The last touch of the dialog: from here on its thread owns the run's end.
-    ::PostMessageW(pDlg->m_hWnd, WM_COMMAND,
-                   g_bPingStopRequested ? ID_TEST_RUN_STOPPED : ID_TEST_RUN_ENDED, 0);
-    return 0;
-}
-
-void CPingDialog::Run()
+void CPingDialog::Run(HWND hDlg)
 {
     m_summary.Clear();
-    HWND hList = GetDlgItem(IDC_PING_REPLY);
+    HWND hList = ::GetDlgItem(hDlg, IDC_PING_REPLY);
     int selected =
-        static_cast<int>(::SendDlgItemMessageW(m_hWnd, IDC_PING_STATION, CB_GETCURSEL, 0, 0));
+        static_cast<int>(::SendDlgItemMessageW(hDlg, IDC_PING_STATION, CB_GETCURSEL, 0, 0));
     _ADDRESSASSOC host = {};
     const bool haveHost = GetSelectedHost(selected, host);
     const int count = haveHost ? g_pDocument->m_wPingCount : 0;
@@ -104,7 +59,7 @@ void CPingDialog::Run()
     CPing ping;
     CPingResults results;
     for (int i = 0; i < count; ++i) {
-        if (g_bPingStopRequested)
+        if (StopRequest())
             break;
         if (ping.Ping(target.c_str(), bResolve, &results, size, timeout)) {
             m_summary.AddAnswer(results.m_dwRoundTrip);
@@ -115,58 +70,4 @@ void CPingDialog::Run()
             AppendReplyLine(hList, cnfkor::ErrorLine(ping.LastErrorText()));
         }
     }
-}
-
-void CPingDialog::FinishRun()
-{
-    if (g_hPingThread) {
-        // The worker posted its notice as its last step; it ends at once.
-        ::WaitForSingleObject(g_hPingThread, INFINITE);
-        ::CloseHandle(g_hPingThread);
-        g_hPingThread = nullptr;
-    }
-    g_bPingRunning = false;
-    m_animation.StopTimer();
-}
-
-void CPingDialog::OnRunEnded()
-{
-    if (!g_hPingThread)
-        return; // not from a worker of this dialog
-    if (g_bPingStopRequested) {
-        OnRunStopped(); // Close came after the worker's last check
-        return;
-    }
-    FinishRun();
-    m_animation.Reset();
-    ::SetDlgItemTextW(m_hWnd, IDC_PING_SUMMARY, RunSummaryText(m_summary).c_str());
-    ::EnableWindow(GetDlgItem(ID_PING_RUN), TRUE);
-    ::EnableWindow(GetDlgItem(IDC_PING_STATION), TRUE);
-}
-
-void CPingDialog::OnRunStopped()
-{
-    if (!g_hPingThread)
-        return;
-    FinishRun();
-    EndDialog(IDOK);
-}
-
-void CPingDialog::CloseOrStop()
-{
-    if (g_bPingRunning) {
-        g_bPingStopRequested = true; // the dialog closes on the worker's 3012
-        return;
-    }
-    EndDialog(IDOK);
-}
-
-void CPingDialog::OnOK()
-{
-    CloseOrStop();
-}
-
-void CPingDialog::OnCancel()
-{
-    CloseOrStop();
 }

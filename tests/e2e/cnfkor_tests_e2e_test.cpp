@@ -40,8 +40,8 @@ struct Host {
     DWORD velt;
 };
 
-// Profile n with these remote hosts (local VELT address 0.1, adapter 0).
-bool SeedHosts(int n, const std::vector<Host>& hosts)
+// Profile n with these remote hosts (local VELT address 0.1 unless given, adapter 0).
+bool SeedHosts(int n, const std::vector<Host>& hosts, DWORD localVelt = 0x0100)
 {
     wchar_t name[64];
     std::swprintf(name, 64, L"%ls\\Localhost%i", cnfkor_e2e::kAppKey, n);
@@ -49,7 +49,7 @@ bool SeedHosts(int n, const std::vector<Host>& hosts)
     std::swprintf(name, 64, L"%ls\\Connections%i", cnfkor_e2e::kAppKey, n);
     std::wstring conn = name;
     bool ok =
-        e2e::RegSetDword64(local, L"Velt", 0x0100) && e2e::RegSetDword64(local, L"Adapter", 0) &&
+        e2e::RegSetDword64(local, L"Velt", localVelt) && e2e::RegSetDword64(local, L"Adapter", 0) &&
         e2e::RegSetDword64(local, L"IpFixed", 0) &&
         e2e::RegSetString64(local, L"AdapterName", L"{4D36E972-E325-11CE-BFC1-08002BE10318}") &&
         e2e::RegSetDword64(conn, L"Number", static_cast<DWORD>(hosts.size()));
@@ -101,6 +101,25 @@ bool Enabled(HWND dialog, int id)
     return ::IsWindowEnabled(::GetDlgItem(dialog, id)) != FALSE;
 }
 
+// Id of the control with the keyboard focus in the dialog's thread; 0 when none has it.
+int FocusedId(HWND dialog)
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof(info);
+    if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(dialog, nullptr), &info) || !info.hwndFocus)
+        return 0;
+    // A drop-down list's focus may sit in its own child.
+    HWND hWnd = info.hwndFocus;
+    while (hWnd && ::GetParent(hWnd) && ::GetParent(hWnd) != dialog)
+        hWnd = ::GetParent(hWnd);
+    return hWnd && ::GetParent(hWnd) == dialog ? ::GetDlgCtrlID(hWnd) : 0;
+}
+
+bool WaitFocus(HWND dialog, int id)
+{
+    return e2e::WaitUntil([&] { return FocusedId(dialog) == id; }, kStep);
+}
+
 std::wstring ItemText(HWND dialog, int id)
 {
     return e2e::WindowText(::GetDlgItem(dialog, id));
@@ -119,6 +138,19 @@ bool WaitRunEnded(HWND dialog, int button, int summary, DWORD timeoutMs = kStep)
 {
     return e2e::WaitUntil(
         [&] { return Enabled(dialog, button) && !ItemText(dialog, summary).empty(); }, timeoutMs);
+}
+
+// Two runs of two requests each, started with a real Enter: the first from where the focus
+// is, the second from the run button, which has the focus again at the end of each run.
+void EnterStartsTwoRuns(HWND dlg, int button, int summary, int reply)
+{
+    for (int run = 0; run < 2; ++run) {
+        ::SetDlgItemTextW(dlg, summary, L"");
+        ASSERT_TRUE(e2e::Xdo("key Return"));
+        ASSERT_TRUE(WaitRunEnded(dlg, button, summary)) << run;
+        EXPECT_EQ(2u, e2e::ListBoxLines(::GetDlgItem(dlg, reply)).size()) << run;
+        EXPECT_TRUE(WaitFocus(dlg, button)) << run << ": focus on " << FocusedId(dlg);
+    }
 }
 
 class CnfKorTests : public cnfkor_e2e::ScenarioTest
@@ -209,6 +241,74 @@ TEST_F(CnfKorLoopback, EmptyTableSendsNothingAndEndsTheRun)
     ::PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
     EXPECT_TRUE(WaitClosed(dlg));
     EXPECT_TRUE(s.Close());
+}
+
+TEST_F(CnfKorLoopback, PingRunsFromTheKeyboard)
+{
+    // Real key presses: Enter starts a run from the station list, the focus waits on Close
+    // during the run and comes back to Ping at its end, so that Enter starts the next run and
+    // Esc closes the dialog.
+    ASSERT_TRUE(SeedHosts(1, {{L"LOOP", false, L"127.0.0.1", 0x0501}}));
+    ASSERT_TRUE(cnfkor_e2e::SeedTestOptions(2, 128, 2, 2, 128, 2));
+    Session s;
+    ASSERT_TRUE(s.Start());
+    ASSERT_TRUE(s.WaitForMainWindow(kStart));
+    HWND dlg = OpenDialog(s, kPing, L"ICMP PING");
+    ASSERT_NE(nullptr, dlg);
+    ASSERT_TRUE(e2e::BringToFront(dlg));
+    ASSERT_TRUE(WaitFocus(dlg, kPingStation)) << FocusedId(dlg);
+    EnterStartsTwoRuns(dlg, kPingButton, kPingSummary, kPingReply);
+    Shot(L"ping_keyboard_en.png", dlg);
+    ASSERT_TRUE(e2e::Xdo("key Escape"));
+    EXPECT_TRUE(WaitClosed(dlg));
+    EXPECT_TRUE(s.Close());
+}
+
+TEST_F(CnfKorLoopback, OptionsOutOfRangeInTheRegistryLoadAsTheirDefaults)
+{
+    // Stored by hand or by an older tool: a time-out of 0 (a request would wait for ever), a
+    // count of 50, a size of 2000, a time-out of 11. Each takes its default; the values in
+    // range are kept.
+    ASSERT_TRUE(SeedHosts(1, {{L"LOOP", false, L"127.0.0.1", 0x0501}}));
+    const std::wstring mirror = std::wstring(cnfkor_e2e::kAppKey) + L"\\Mirror";
+    const std::wstring ping = std::wstring(cnfkor_e2e::kAppKey) + L"\\Ping";
+    ASSERT_TRUE(
+        e2e::RegSetDword64(mirror, L"Count", 50) && e2e::RegSetDword64(mirror, L"Size", 3) &&
+        e2e::RegSetDword64(mirror, L"Timeout", 0) && e2e::RegSetDword64(ping, L"Count", 3) &&
+        e2e::RegSetDword64(ping, L"Size", 2000) && e2e::RegSetDword64(ping, L"Timeout", 11));
+    Session s;
+    ASSERT_TRUE(s.Start());
+    ASSERT_TRUE(s.WaitForMainWindow(kStart));
+    HWND sheet = OpenDialog(s, kOptions, L"Options");
+    ASSERT_NE(nullptr, sheet);
+    auto page = [&] {
+        return reinterpret_cast<HWND>(::SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    };
+    ASSERT_TRUE(e2e::WaitUntil([&] { return page() != nullptr; }, kStep));
+    EXPECT_EQ(L"2", ItemText(page(), 1020)) << "count 50";
+    EXPECT_EQ(L"3", ItemText(page(), 1022));
+    EXPECT_EQ(L"2", ItemText(page(), 1021)) << "time-out 0";
+    Shot(L"options_out_of_range_en.png", sheet);
+    ::SendMessageW(sheet, PSM_SETCURSEL, 1, 0);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return ::GetDlgItem(page(), 1029) != nullptr; }, kStep));
+    EXPECT_EQ(L"3", ItemText(page(), 1029));
+    EXPECT_EQ(L"128", ItemText(page(), 1030)) << "size 2000";
+    EXPECT_EQ(L"2", ItemText(page(), 1031)) << "time-out 11";
+    e2e::ClickButton(::GetDlgItem(sheet, IDCANCEL));
+    EXPECT_TRUE(WaitClosed(sheet));
+    // A run sends the loaded count.
+    HWND dlg = OpenDialog(s, kPing, L"ICMP PING");
+    ASSERT_NE(nullptr, dlg);
+    e2e::ClickButton(::GetDlgItem(dlg, kPingButton));
+    ASSERT_TRUE(WaitRunEnded(dlg, kPingButton, kPingSummary));
+    EXPECT_EQ(3u, e2e::ListBoxLines(::GetDlgItem(dlg, kPingReply)).size());
+    e2e::ClickButton(::GetDlgItem(dlg, IDOK));
+    EXPECT_TRUE(WaitClosed(dlg));
+    // The tool writes back what it holds.
+    EXPECT_TRUE(s.Close());
+    DWORD value = 0;
+    EXPECT_TRUE(e2e::RegGetDword64(mirror, L"Timeout", value));
+    EXPECT_EQ(2u, value);
 }
 
 TEST_F(CnfKorLoopback, AboutBoxShowsTheVersions)
@@ -469,7 +569,8 @@ const int kMirrorButton = 3005, kMirrorStation = 1005, kMirrorGate = 1037, kMirr
           kMirrorSummary = 1060;
 
 // The remote-station stand-in (sim/RemoteStation.exe of the 64-bit build, KOR_SIM_DIR) on
-// 127.0.0.2 (answers), 127.0.0.3 (never answers); 127.0.0.9 has no listener.
+// 127.0.0.2 (answers), 127.0.0.3 (never answers), 127.0.0.5 (sends half of each reply and
+// stalls); 127.0.0.9 has no listener.
 class CnfKorMirror : public CnfKorLoopback
 {
 protected:
@@ -487,19 +588,22 @@ protected:
         ::GetTempPathW(MAX_PATH, temp);
         m_log = std::wstring(temp) + L"kor_e2e_stations.log";
         ::DeleteFileW(m_log.c_str());
-        ASSERT_TRUE(
-            m_stations.Start(exe, L"-L \"" + m_log + L"\" 127.0.0.2=good 127.0.0.3=silent"));
+        ASSERT_TRUE(m_stations.Start(exe, L"-L \"" + m_log +
+                                              L"\" 127.0.0.2=good 127.0.0.3=silent "
+                                              L"127.0.0.5=half"));
         ASSERT_TRUE(e2e::WaitUntil(
             [&] {
                 std::string log = ReadLog();
                 return log.find("127.0.0.2 ready") != std::string::npos &&
-                       log.find("127.0.0.3 ready") != std::string::npos;
+                       log.find("127.0.0.3 ready") != std::string::npos &&
+                       log.find("127.0.0.5 ready") != std::string::npos;
             },
             kStep))
             << ReadLog();
         ASSERT_TRUE(SeedHosts(1, {{L"GOOD", false, L"127.0.0.2", 0x0501},
                                   {L"SILENT", false, L"127.0.0.3", 0x0601},
-                                  {L"REFUSED", false, L"127.0.0.9", 0x0701}}));
+                                  {L"REFUSED", false, L"127.0.0.9", 0x0701},
+                                  {L"HALF", false, L"127.0.0.5", 0x0801}}));
         ASSERT_TRUE(cnfkor_e2e::SeedTestOptions(2, 128, 1, 2, 128, 1));
     }
     void TearDown() override
@@ -537,7 +641,7 @@ TEST_F(CnfKorMirror, RunsListEveryOutcomeAndTheSummary)
     HWND station = ::GetDlgItem(dlg, kMirrorStation);
     HWND gate = ::GetDlgItem(dlg, kMirrorGate);
     HWND reply = ::GetDlgItem(dlg, kMirrorReply);
-    EXPECT_EQ((std::vector<std::wstring>{L"GOOD", L"SILENT", L"REFUSED"}),
+    EXPECT_EQ((std::vector<std::wstring>{L"GOOD", L"SILENT", L"REFUSED", L"HALF"}),
               e2e::ComboBoxLines(station));
     EXPECT_EQ((std::vector<std::wstring>{L"SYS (0)", L"CPL (4)"}), e2e::ComboBoxLines(gate));
     EXPECT_EQ(0, e2e::ComboBoxSelection(station));
@@ -607,6 +711,88 @@ TEST_F(CnfKorMirror, RunsListEveryOutcomeAndTheSummary)
     EXPECT_TRUE(s.Close());
 }
 
+// The last request line the station logged for this address, without its connection number.
+std::string LastRequest(const std::string& log, const std::string& address)
+{
+    std::string last;
+    size_t at = 0;
+    const std::string tag = address + " request #";
+    while ((at = log.find(tag, at)) != std::string::npos) {
+        size_t end = log.find('\n', at);
+        std::string line = log.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const size_t space = line.find(' ', tag.size());
+        last = space == std::string::npos ? std::string() : line.substr(space + 1);
+        at += tag.size();
+    }
+    return last;
+}
+
+TEST_F(CnfKorMirror, TheWireCarriesTheDialogsValues)
+{
+    // Local 2.7, remote 3.9, gate CPL (4), 3 bytes: every value differs from the others, so
+    // that a swap of local and remote, of network and station, or a lost gate changes bytes.
+    ASSERT_TRUE(SeedHosts(1, {{L"GOOD", false, L"127.0.0.2", 0x0903}}, 0x0702));
+    ASSERT_TRUE(cnfkor_e2e::SeedTestOptions(1, 3, 2, 2, 128, 1));
+    Session s;
+    ASSERT_TRUE(s.Start());
+    ASSERT_TRUE(s.WaitForMainWindow(kStart));
+    HWND dlg = OpenDialog(s, kMirror, L"KALDE MIRROR");
+    ASSERT_NE(nullptr, dlg);
+    ::SendMessageW(::GetDlgItem(dlg, kMirrorGate), CB_SETCURSEL, 1, 0);
+    e2e::ClickButton(::GetDlgItem(dlg, kMirrorButton));
+    ASSERT_TRUE(WaitRunEnded(dlg, kMirrorButton, kMirrorSummary));
+    const std::vector<std::wstring> lines = e2e::ListBoxLines(::GetDlgItem(dlg, kMirrorReply));
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_TRUE(std::regex_match(lines[0], std::wregex(L"Mirror: 3\\.9\\.4 Round Trip [0-9]+ms")))
+        << Narrow(lines[0]);
+    // Header: id 0, protocol 1, length 11, unit 0. Address: type F, then source station 7,
+    // source network 2 with gate 1, destination station 9, destination network 3 with gate 4.
+    // Payload: FA 00, then the data bytes 00 01 02.
+    EXPECT_EQ("00 00 00 01 00 0B 00 F0 07 21 09 34 FA 00 00 01 02",
+              LastRequest(ReadLog(), "127.0.0.2"))
+        << ReadLog();
+    e2e::ClickButton(::GetDlgItem(dlg, IDOK));
+    EXPECT_TRUE(WaitClosed(dlg));
+    EXPECT_TRUE(s.Close());
+}
+
+TEST_F(CnfKorMirror, KeyboardRunsAndEscDuringAStalledReply)
+{
+    // Real key presses. Enter starts a run from the station list; at its end the focus is on
+    // Mirror again and Enter starts the next. Against a station that sends half a reply and
+    // stalls, the focus waits on Close and Esc closes the dialog at once: the stalled request
+    // is given up, well within its time-out plus one second.
+    ASSERT_TRUE(cnfkor_e2e::SeedTestOptions(2, 128, 3, 2, 128, 1));
+    Session s;
+    ASSERT_TRUE(s.Start());
+    ASSERT_TRUE(s.WaitForMainWindow(kStart));
+    HWND dlg = OpenDialog(s, kMirror, L"KALDE MIRROR");
+    ASSERT_NE(nullptr, dlg);
+    HWND reply = ::GetDlgItem(dlg, kMirrorReply);
+    ASSERT_TRUE(e2e::BringToFront(dlg));
+    ASSERT_TRUE(WaitFocus(dlg, kMirrorStation)) << FocusedId(dlg);
+    EnterStartsTwoRuns(dlg, kMirrorButton, kMirrorSummary, kMirrorReply);
+    Shot(L"mirror_keyboard_en.png", dlg);
+
+    ::SendMessageW(::GetDlgItem(dlg, kMirrorStation), CB_SETCURSEL, 3, 0); // HALF
+    const size_t halves = ReadLog().size();
+    ASSERT_TRUE(e2e::Xdo("key Return"));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !Enabled(dlg, kMirrorButton); }, kStep));
+    EXPECT_TRUE(WaitFocus(dlg, IDOK)) << "focus on " << FocusedId(dlg) << " during the run";
+    ASSERT_TRUE(e2e::WaitUntil(
+        [&] { return ReadLog().find("127.0.0.5 half sent", halves) != std::string::npos; }, kStep))
+        << ReadLog();
+    EXPECT_TRUE(e2e::ListBoxLines(reply).empty()) << "the first request is still waiting";
+    Shot(L"mirror_stalled_en.png", dlg);
+    const DWORD start = ::GetTickCount();
+    ASSERT_TRUE(e2e::Xdo("key Escape"));
+    EXPECT_TRUE(WaitClosed(dlg, 3000 + 1000)) << "still open after the time-out plus one second";
+    EXPECT_LT(::GetTickCount() - start, 3000u) << "the stalled request was waited for";
+    EXPECT_TRUE(s.Close());
+}
+
 TEST_F(CnfKorMirror, FrenchDialog)
 {
     Session s;
@@ -624,6 +810,35 @@ TEST_F(CnfKorMirror, FrenchDialog)
     ::PostMessageW(dlg, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_TRUE(WaitClosed(dlg));
     EXPECT_TRUE(s.Close());
+}
+
+// Last of its suite: under Wine, a French start of the tool right after this scenario found
+// its dialog's window unanswering (WM_GETTEXT) in the driver; an English start does not.
+TEST_F(CnfKorMirror, ClosingTheToolDuringAStalledReply)
+{
+    // The stored time-out is 0 (the request would wait for ever; it loads as 2 s). The main
+    // window is closed while the request waits for the rest of a half reply: the tool ends
+    // within the time-out plus one second, with its code 0.
+    ASSERT_TRUE(cnfkor_e2e::SeedTestOptions(2, 128, 2, 2, 128, 1));
+    ASSERT_TRUE(e2e::RegSetDword64(std::wstring(cnfkor_e2e::kAppKey) + L"\\Mirror", L"Timeout", 0));
+    Session s;
+    ASSERT_TRUE(s.Start());
+    ASSERT_TRUE(s.WaitForMainWindow(kStart));
+    HWND dlg = OpenDialog(s, kMirror, L"KALDE MIRROR");
+    ASSERT_NE(nullptr, dlg);
+    ::SendMessageW(::GetDlgItem(dlg, kMirrorStation), CB_SETCURSEL, 3, 0); // HALF
+    const size_t halves = ReadLog().size();
+    e2e::ClickButton(::GetDlgItem(dlg, kMirrorButton));
+    ASSERT_TRUE(e2e::WaitUntil(
+        [&] { return ReadLog().find("127.0.0.5 half sent", halves) != std::string::npos; }, kStep))
+        << ReadLog();
+    const DWORD start = ::GetTickCount();
+    ::PostMessageW(s.frame, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(e2e::WaitUntil([&] { return !::IsWindow(s.frame); }, 2000 + 1000))
+        << "the main window is still there after the time-out plus one second";
+    EXPECT_LT(::GetTickCount() - start, 2000u + 1000u);
+    EXPECT_TRUE(s.program.WaitForExit(kStep));
+    EXPECT_EQ(0u, s.program.ExitCode());
 }
 
 // --- In the silent network of tests/silent_net.sh -------------------------------------------

@@ -395,7 +395,7 @@ TEST(CnfKorTestOptions, AMissingOrMarkerValueEndsTheLoad)
             EXPECT_EQ(expected, Options(doc)) << "missing option " << bad << " marker " << marker;
         }
     }
-    // Only the low 16 bits of a stored value are kept.
+    // A value is judged on its whole 32 bits: 0x10080 is no size of 128.
     MemoryStore store;
     for (const char* name : kOptionNames) {
         std::string n = name;
@@ -403,7 +403,40 @@ TEST(CnfKorTestOptions, AMissingOrMarkerValueEndsTheLoad)
     }
     CKorConfigData doc;
     ASSERT_TRUE(LoadTestOptionsFrom(store, doc));
-    EXPECT_EQ(std::vector<std::uint16_t>(6, 0x80), Options(doc));
+    EXPECT_EQ((std::vector<std::uint16_t>{2, 128, 2, 2, 128, 2}), Options(doc));
+}
+
+TEST(CnfKorTestOptions, AValueOutOfItsRangeLoadsAsItsDefault)
+{
+    // Each option on its own, just inside and just outside its range; the other five stay
+    // as stored. (A time-out of 0 would let a request wait for ever.)
+    const std::vector<std::uint16_t> stored = {5, 500, 5, 6, 600, 6};
+    const std::uint16_t defaults[6] = {2, 128, 2, 2, 128, 2};
+    const std::uint32_t maxima[6] = {10, 1024, 10, 10, 1024, 10};
+    for (int option = 0; option < 6; ++option) {
+        const struct {
+            std::uint32_t value;
+            bool kept;
+        } cases[] = {{0, false},
+                     {1, true},
+                     {maxima[option], true},
+                     {maxima[option] + 1, false},
+                     {0x10001, false},
+                     {0xFFFFFFFF, false}};
+        for (const auto& c : cases) {
+            MemoryStore store;
+            for (int i = 0; i < 6; ++i) {
+                std::string name = kOptionNames[i];
+                store.SetNumber(name.substr(0, name.find('\\')), name.substr(name.find('\\') + 1),
+                                i == option ? c.value : stored[i]);
+            }
+            CKorConfigData doc;
+            ASSERT_TRUE(LoadTestOptionsFrom(store, doc)) << option << " " << c.value;
+            std::vector<std::uint16_t> expected = stored;
+            expected[option] = c.kept ? static_cast<std::uint16_t>(c.value) : defaults[option];
+            EXPECT_EQ(expected, Options(doc)) << kOptionNames[option] << " = " << c.value;
+        }
+    }
 }
 
 TEST(CnfKorTestOptions, DefaultsAreOneTwentyEightTwoAndTwo)

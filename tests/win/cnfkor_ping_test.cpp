@@ -3,6 +3,8 @@
 // tests/silent_net.sh in a network namespace of its own that ignores echo requests, the time-out
 // and a name that cannot be resolved. Without ICMP.DLL (the library disabled for the test's
 // process) every request fails with 487.
+#include "cnfkor/diagnostics/mirror_frame.h"
+#include "cnfkor/diagnostics/name_lookup.h"
 #include "cnfkor/diagnostics/ping.h"
 #include "cnfkor/diagnostics/test_texts.h"
 
@@ -153,6 +155,70 @@ TEST(PingResults, KeepsTheReplyAndArchivesIt)
 
     EXPECT_STREQ("CPingResults", d.GetRuntimeClass()->m_lpszClassName);
     EXPECT_EQ(1u, d.GetRuntimeClass()->m_wSchema);
+}
+
+// An ICMP library of the test's own: every echo request gets the reply record it chose.
+struct FakeIcmp {
+    static ICMP_ECHO_REPLY reply;
+    static DWORD replies;
+    static HANDLE WINAPI Create() { return reinterpret_cast<HANDLE>(static_cast<INT_PTR>(0x1C)); }
+    static BOOL WINAPI Close(HANDLE) { return TRUE; }
+    static DWORD WINAPI Send(HANDLE, IPAddr, LPVOID, WORD, PIP_OPTION_INFORMATION, LPVOID area,
+                             DWORD size, DWORD)
+    {
+        if (size < sizeof reply)
+            return 0;
+        std::memcpy(area, &reply, sizeof reply);
+        return replies;
+    }
+};
+ICMP_ECHO_REPLY FakeIcmp::reply;
+DWORD FakeIcmp::replies;
+
+TEST(PingReplyStatus, AReplyThatIsNoEchoCountsAsLost)
+{
+    // A router's answer (unreachable, TTL expired...) is stored as a reply whose status is
+    // not a success: the request is lost, and its line names the status.
+    const struct {
+        ULONG status;
+        int replies;
+        const char* line;
+    } cases[] = {
+        {IP_SUCCESS, 1, "Ping: 10.1.2.3 Round Trip 5ms TTL: 64"},
+        {IP_DEST_NET_UNREACHABLE, 0, "ERROR: Destination net unreachable"},
+        {IP_DEST_HOST_UNREACHABLE, 0, "ERROR: Destination host unreachable"},
+        {IP_DEST_PORT_UNREACHABLE, 0, "ERROR: Destination port unreachable"},
+        {IP_TTL_EXPIRED_TRANSIT, 0, "ERROR: TTL expired transit"},
+        {IP_REQ_TIMED_OUT, 0, "ERROR: Request timed out"},
+    };
+    CPing ping(&FakeIcmp::Create, &FakeIcmp::Close, &FakeIcmp::Send);
+    EXPECT_TRUE(ping.IsLoaded());
+    for (const auto& c : cases) {
+        FakeIcmp::reply = {};
+        const BYTE from[4] = {10, 1, 2, 3};
+        std::memcpy(&FakeIcmp::reply.Address, from, 4);
+        FakeIcmp::reply.Status = c.status;
+        FakeIcmp::reply.RoundTripTime = 5;
+        FakeIcmp::reply.Options.Ttl = 64;
+        FakeIcmp::replies = 1;
+        CPingResults results;
+        const int replies = ping.Ping("10.1.2.3", FALSE, &results, 32, 1000);
+        EXPECT_EQ(c.replies, replies) << c.status;
+        EXPECT_EQ(c.line, Line(ping, replies, results)) << c.status;
+        if (!replies) {
+            EXPECT_EQ(c.status, ping.GetLastError());
+            EXPECT_EQ("", results.m_strAddress) << "a lost request leaves no result";
+        }
+    }
+}
+
+TEST(NameLookup, NoCodeFromTheNameServiceReadsAsHostNotFound)
+{
+    ::WSASetLastError(0);
+    EXPECT_EQ(11001u, LastLookupError());
+    EXPECT_EQ("Socket error #11001", MirrorErrorText(LastLookupError()));
+    ::WSASetLastError(WSANO_DATA);
+    EXPECT_EQ(11004u, LastLookupError());
 }
 
 // Run by tests/silent_net.sh: the test's own Wine session in a network namespace whose loopback

@@ -106,6 +106,10 @@ void TypeText(const std::wstring& text);
 void ClickButton(HWND button);
 // Clicks the left mouse button in the middle of a window (its window must be in front).
 void ClickAt(HWND hWnd);
+// Runs xdotool with args ("key Return", "mousemove X Y click 1"...) on the display of this
+// Wine environment, so that keys and clicks come through the X server as a user's do, and
+// waits until it ended. False when it could not run or did not end in time.
+bool Xdo(const std::string& args);
 
 // --- reading -----------------------------------------------------------------------------
 

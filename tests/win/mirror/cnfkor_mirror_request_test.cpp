@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -38,6 +40,7 @@ const struct {
     {"127.0.0.4", "silent"}, {"127.0.0.5", "close"},  {"127.0.0.6", "tid"},
     {"127.0.0.7", "proto"},  {"127.0.0.8", "length"}, {"127.0.0.9", "unit"},
     {"127.0.0.10", "code"},  {"127.0.0.11", "data"},  {"127.0.0.12", "pieces"},
+    {"127.0.0.14", "half"},  {"127.0.0.15", "deaf"},
 };
 // No station listens here.
 const char kNoListener[] = "127.0.0.13";
@@ -200,6 +203,9 @@ TEST_F(MirrorRequestTest, SocketErrorTexts)
     EXPECT_NE(request.GetErrorCode(), 0u);
     EXPECT_NE(request.GetErrorCode(), 10060u);
     EXPECT_NE(request.GetErrorCode(), 10061u);
+    // A name service that gives no code of its own reads as "host not found", not as the
+    // bare "system call failure" (10107).
+    EXPECT_NE(request.GetErrorCode(), 10107u);
     EXPECT_EQ(CMirrorRequest::MirrorErrorText(request.GetErrorCode()),
               "Socket error #" + std::to_string(request.GetErrorCode()));
     EXPECT_FALSE(request.IsConnected());
@@ -270,9 +276,10 @@ TEST_F(MirrorRequestTest, EachRequestAfterAFailureConnectsAgain)
 
 TEST_F(MirrorRequestTest, TimeOutEndsWithinOneSecondMore)
 {
-    // Silent station and a reply that comes too late, each with 1 s and 2 s: the failure
-    // comes after the time-out and before the time-out plus one second.
-    for (const char* host : {"127.0.0.4", "127.0.0.3"}) {
+    // Silent station, a reply that comes too late, half a reply and then nothing, and a host
+    // that never answers the connection, each with 1 s and 2 s: the failure comes after the
+    // time-out and before the time-out plus one second.
+    for (const char* host : {"127.0.0.4", "127.0.0.3", "127.0.0.14", "127.0.0.15"}) {
         for (DWORD timeout : {DWORD(1000), DWORD(2000)}) {
             CMirrorRequest request;
             const DWORD start = GetTickCount();
@@ -287,6 +294,51 @@ TEST_F(MirrorRequestTest, TimeOutEndsWithinOneSecondMore)
     CMirrorRequest request;
     EXPECT_TRUE(MirrorOnce(request, "127.0.0.3", 16, kSlowDelay + 2000)) << request.GetErrorCode();
     EXPECT_GE(request.GetRoundTrip() + 50, kSlowDelay);
+}
+
+TEST_F(MirrorRequestTest, TimeOutOfZeroStillEnds)
+{
+    // The engine holds every wait to at least one second, whatever its caller passes.
+    for (const char* host : {"127.0.0.4", "127.0.0.14", "127.0.0.15"}) {
+        CMirrorRequest request;
+        const DWORD start = GetTickCount();
+        EXPECT_FALSE(MirrorOnce(request, host, 16, 0));
+        EXPECT_EQ(request.GetErrorCode(), 10060u) << host;
+        EXPECT_LT(GetTickCount() - start, 2000u) << host;
+    }
+}
+
+TEST_F(MirrorRequestTest, StopFlagEndsTheWaitInProgress)
+{
+    // Another thread sets the flag while the request waits for a reply that never comes
+    // whole, or for a connection that is never answered: the request fails at once with the
+    // interrupted-call code, long before its 10 s time-out.
+    for (const char* host : {"127.0.0.4", "127.0.0.14", "127.0.0.15"}) {
+        std::atomic<bool> stop{false};
+        CMirrorRequest request;
+        request.SetStopFlag(&stop);
+        std::thread timer([&stop] {
+            Sleep(500);
+            stop = true;
+        });
+        const DWORD start = GetTickCount();
+        EXPECT_FALSE(MirrorOnce(request, host, 16, 10000));
+        const DWORD elapsed = GetTickCount() - start;
+        timer.join();
+        EXPECT_EQ(request.GetErrorCode(), CMirrorRequest::kErrStopped) << host;
+        EXPECT_EQ(CMirrorRequest::MirrorErrorText(request.GetErrorCode()), "Socket error #10004");
+        EXPECT_GE(elapsed + 50, 500u) << host;
+        EXPECT_LT(elapsed, 500 + CMirrorRequest::kStopPollMs + 400) << host;
+        EXPECT_FALSE(request.IsConnected()) << host;
+        // Stopped before it starts: nothing is waited for.
+        EXPECT_FALSE(MirrorOnce(request, host, 16, 10000));
+        EXPECT_EQ(request.GetErrorCode(), CMirrorRequest::kErrStopped) << host;
+    }
+    // A flag that stays clear changes nothing.
+    std::atomic<bool> clear{false};
+    CMirrorRequest request;
+    request.SetStopFlag(&clear);
+    EXPECT_TRUE(MirrorOnce(request, "127.0.0.12", 600)) << request.GetErrorCode();
 }
 
 TEST_F(MirrorRequestTest, ReplyInPieces)
