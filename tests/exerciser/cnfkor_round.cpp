@@ -49,6 +49,15 @@ bool SeedDemo()
     return ok && cnfkor_e2e::SeedTestOptions(2, 128, 1, 2, 128, 1);
 }
 
+bool HasProfile()
+{
+    for (int n = 1; n <= 9; ++n)
+        if (kor_e2e::KeyExists(std::wstring(cnfkor_e2e::kAppKey) + L"\\Localhost" +
+                               std::to_wstring(n)))
+            return true;
+    return false;
+}
+
 // The launcher-service stand-in, installed and started; stopped and removed with the object,
 // with what it started.
 class Service
@@ -169,7 +178,7 @@ void AnswerFileDialog(Run& run, HWND dialog, const std::wstring& work)
 }
 
 // One action on the main window while no dialog is open.
-// Returns true when the action may end the program (closing the window).
+// Returns true when the action may end the program (closing the window, a menu command).
 bool WorkMainWindow(Run& run, HWND frame)
 {
     Rng& rng = run.Rng();
@@ -205,6 +214,7 @@ bool WorkMainWindow(Run& run, HWND frame)
             keys += " Esc Esc";
         }
         run.Act("menu keys: " + keys);
+        return true;
     } else if (pick < 52) {
         std::vector<HWND> edits;
         for (HWND e : ChildrenOf(view, L"Edit"))
@@ -270,20 +280,34 @@ void ExerciseCnfKor(Run& run, const Settings& s)
     }
 
     cnfkor_e2e::Session session;
+    // Started, and up: its main window shown, or a question on its way up (no profile left),
+    // which the rounds answer as any other.
     auto start = [&]() {
-        if (!session.Start() || !session.WaitForMainWindow()) {
+        session.frame = nullptr;
+        if (!session.Start() ||
+            !e2e::WaitUntil(
+                [&] {
+                    const DWORD pid = session.program.ProcessId();
+                    return !session.program.IsRunning() || (pid && !VisibleDialogs(pid).empty()) ||
+                           (pid && !e2e::TopLevelWindows(cnfkor_e2e::kMainClass, pid).empty() &&
+                            session.WaitForMainWindow(1000));
+                },
+                60000, 200)) {
             run.Fail("CnfKor did not show its main window");
             return false;
         }
         return true;
     };
-    // After a failure: a fresh program on the demo configuration, no driver instance left.
+    // After a failure, or when the tool ended: a fresh program, no driver instance left; the
+    // demo configuration again when the configuration is invalid or holds no profile.
     auto restart = [&](bool reseed) {
         session.program.Terminate();
         e2e::EndProgramsWithWindowClass(cnfkor_e2e::kMainClass);
         service.EndChildren();
-        if (reseed)
+        if (reseed || !HasProfile()) {
+            run.Note("demo configuration written again");
             SeedDemo();
+        }
         return start();
     };
     if (!start())
@@ -309,6 +333,7 @@ void ExerciseCnfKor(Run& run, const Settings& s)
         } else if (active && IsFileDialog(active)) {
             AnswerFileDialog(run, active, s.work);
         } else if (active) {
+            mayEnd = true; // cancelling the creation of a first profile ends the tool
             WorkDialog(run, active);
         } else if (!dialogs.empty()) {
             // Only disabled dialogs: something is on its way; wait for it.
@@ -316,6 +341,8 @@ void ExerciseCnfKor(Run& run, const Settings& s)
             ::Sleep(300);
             continue;
         } else {
+            if (!session.frame || !::IsWindow(session.frame))
+                session.WaitForMainWindow(5000);
             mayEnd = WorkMainWindow(run, session.frame);
         }
         Settle(pid, 150 + run.Rng().Below(250));
@@ -357,25 +384,30 @@ void ExerciseCnfKor(Run& run, const Settings& s)
         }
         run.Progress();
     }
-    // The end: the program closes as a user closes it, answering what it asks.
+    // The end: the program closes as a user closes it: the open boxes and dialogs answered
+    // first, one at a time, then the window closed once no dialog is open (a user cannot close
+    // it behind a modal box), and what that asks answered in turn.
     if (session.program.IsRunning()) {
-        run.Note("closing the main window");
-        ::PostMessageW(session.frame, WM_CLOSE, 0, 0);
-        for (int i = 0; i < 20 && session.program.IsRunning(); ++i) {
-            for (HWND d : VisibleDialogs(session.program.ProcessId()))
-                if (IsMessageBox(d)) {
-                    run.Note("closing: answer " + std::string(::GetDlgItem(d, IDNO) ? "No" : "OK") +
-                             " to \"" + Narrow(e2e::MessageBoxText(d)) + "\"");
-                    bool gone = e2e::AnswerMessageBox(d, ::GetDlgItem(d, IDNO) ? IDNO : IDOK, 5000);
-                    run.Note(std::string(gone ? "the box went" : "the box stays") +
-                             (::IsWindowEnabled(d) ? "" : " (it was disabled)"));
-                } else {
-                    run.Note("closing: Cancel \"" + Narrow(e2e::WindowText(d)) + "\"");
-                    ::PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
-                }
-            if (session.program.WaitForExit(1500))
+        const DWORD pid = session.program.ProcessId();
+        for (int i = 0; i < 60 && session.program.IsRunning(); ++i) {
+            HWND active = nullptr;
+            for (HWND d : VisibleDialogs(pid))
+                if (::IsWindowEnabled(d))
+                    active = d;
+            if (active && IsMessageBox(active)) {
+                const int id = ::GetDlgItem(active, IDNO) ? IDNO : IDOK;
+                run.Note("closing: answer " + std::string(id == IDNO ? "No" : "OK") + " to \"" +
+                         Narrow(e2e::MessageBoxText(active)) + "\"");
+                e2e::AnswerMessageBox(active, id, 5000);
+            } else if (active) {
+                run.Note("closing: Cancel \"" + Narrow(e2e::WindowText(active)) + "\"");
+                ::PostMessageW(active, WM_COMMAND, IDCANCEL, 0);
+            } else if (VisibleDialogs(pid).empty()) {
+                run.Note("closing the main window");
+                ::PostMessageW(session.frame, WM_CLOSE, 0, 0);
+            }
+            if (session.program.WaitForExit(1000))
                 break;
-            ::PostMessageW(session.frame, WM_CLOSE, 0, 0);
         }
         if (session.program.IsRunning()) {
             e2e::SaveScreenshot(s.work + L"\\not_closed.png");

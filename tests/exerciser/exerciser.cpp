@@ -367,6 +367,7 @@ int main(int argc, char** argv)
     }
     ::CreateDirectoryW(s.work.c_str(), nullptr);
     std::printf("exerciser: %s, seed %u, %d actions\n", s.program.c_str(), s.seed, s.actions);
+    std::fflush(stdout);
     Run run(s.program.c_str(), s.seed);
     if (s.program == "cnfkor")
         ExerciseCnfKor(run, s);

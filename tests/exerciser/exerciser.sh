@@ -36,7 +36,7 @@ for program in cnfkor kordrv; do
     continue
   fi
   log=$dir/$program.log
-  wine "$exe" "$program" "${args[@]}" 2>&1 | tr -d '\r' | tee "$log" | grep -v 'so far$' || true
+  wine "$exe" "$program" "${args[@]}" 2>&1 | stdbuf -oL tr -d '\r' | tee "$log" | grep -v 'so far$' || true
   line=$(sed -n "s/^exerciser: \($program [0-9]* actions, [0-9]* failures\)\$/\1/p" "$log" | tail -1)
   if [ -z "$line" ]; then
     line="$program 0 actions, 1 failures"
