@@ -42,66 +42,15 @@ protected:
     {
         m_session.Close();
         m_session.program.Terminate();
-        // What the service started: driver stand-ins and monitors.
-        for (const wchar_t* exe : {L"KorDrv.exe", L"KorDrvSys.exe"})
-            for (const auto& p : Processes(exe))
-                if (m_servicePid && p.parent == m_servicePid)
-                    EndProcess(p.pid);
-        if (m_service) {
-            SERVICE_STATUS st;
-            ::ControlService(m_service, SERVICE_CONTROL_STOP, &st);
-            ::DeleteService(m_service);
-            ::CloseServiceHandle(m_service);
-        }
-        if (m_manager)
-            ::CloseServiceHandle(m_manager);
-        ::DeleteFileW(m_scenario.c_str());
+        m_service.reset(); // with the driver stand-ins and monitors it started
         cnfkor_e2e::ClearConfiguration();
     }
 
     void InstallService()
     {
-        const e2e::Options& o = e2e::GetOptions();
-        wchar_t dir[MAX_PATH], path[MAX_PATH];
-        ::GetTempPathW(MAX_PATH, dir);
-        ::GetTempFileNameW(dir, L"svc", 0, path);
-        m_scenario = path;
-        std::ofstream(path, std::ios::binary) << kServiceScenario;
-        e2e::Program install;
-        ASSERT_TRUE(
-            install.Start(o.sim + L"\\ZaZazuvor.exe",
-                          L"install \"" + o.sim + L"\\KorDrvSys.exe\" \"" + o.kordrv + L"\""));
-        ASSERT_TRUE(install.WaitForExit(30000));
-        ASSERT_EQ(0u, install.ExitCode());
-        std::wstring args = L"-F \"" + m_scenario + L"\" -T 300";
-        ASSERT_TRUE(e2e::RegSetString64(
-            L"SYSTEM\\CurrentControlSet\\Services\\ZA_Zazuvor\\Parameters", L"DriverArgs", args));
-        m_manager = ::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
-        ASSERT_NE(nullptr, m_manager);
-        e2e::WaitUntil(
-            [&] {
-                m_service =
-                    ::OpenServiceW(m_manager, L"ZA_Zazuvor",
-                                   SERVICE_START | SERVICE_STOP | SERVICE_QUERY_STATUS | DELETE);
-                return m_service != nullptr;
-            },
-            10000);
-        ASSERT_NE(nullptr, m_service);
-        // The first start of a service in a fresh prefix can time out: once more.
-        for (int attempt = 0; attempt < 2; ++attempt)
-            if (::StartServiceW(m_service, 0, nullptr) ||
-                ::GetLastError() == ERROR_SERVICE_ALREADY_RUNNING)
-                break;
-        SERVICE_STATUS_PROCESS st = {};
-        DWORD needed = 0;
-        ASSERT_TRUE(e2e::WaitUntil(
-            [&] {
-                return ::QueryServiceStatusEx(m_service, SC_STATUS_PROCESS_INFO,
-                                              reinterpret_cast<BYTE*>(&st), sizeof(st), &needed) &&
-                       st.dwCurrentState == SERVICE_RUNNING;
-            },
-            20000));
-        m_servicePid = st.dwProcessId;
+        m_service.reset(new LauncherService);
+        ASSERT_TRUE(m_service->Start(kServiceScenario));
+        m_servicePid = m_service->Pid();
     }
 
     // Driver stand-ins the service started.
@@ -169,9 +118,7 @@ protected:
     }
 
     FirstPort m_firstPort{30000}; // base 30080: instance 3 on 30084, instance 5 on 30088
-    std::wstring m_scenario;
-    SC_HANDLE m_manager = nullptr;
-    SC_HANDLE m_service = nullptr;
+    std::unique_ptr<LauncherService> m_service;
     DWORD m_servicePid = 0;
     Session m_session;
     e2e::IconReader m_icons;

@@ -166,6 +166,90 @@ private:
     int m_instance = 0;
 };
 
+// The launcher-service stand-in "ZA_Zazuvor", installed and started: control code 130 + n
+// starts the driver stand-in for instance n (with the scenario text) and the real monitor
+// beside it. Stopped and removed with the object, with the processes it started.
+class LauncherService
+{
+public:
+    // driverLifetime: the -T of the driver stand-ins it starts, in seconds.
+    bool Start(const std::string& scenario, int driverLifetime = 300)
+    {
+        const e2e::Options& o = e2e::GetOptions();
+        wchar_t dir[MAX_PATH], path[MAX_PATH];
+        ::GetTempPathW(MAX_PATH, dir);
+        ::GetTempFileNameW(dir, L"svc", 0, path);
+        m_scenario = path;
+        std::ofstream(path, std::ios::binary) << scenario;
+        e2e::Program install;
+        if (!install.Start(o.sim + L"\\ZaZazuvor.exe",
+                           L"install \"" + o.sim + L"\\KorDrvSys.exe\" \"" + o.kordrv + L"\"") ||
+            !install.WaitForExit(30000) || install.ExitCode() != 0)
+            return false;
+        if (!e2e::RegSetString64(
+                L"SYSTEM\\CurrentControlSet\\Services\\ZA_Zazuvor\\Parameters", L"DriverArgs",
+                L"-F \"" + m_scenario + L"\" -T " + std::to_wstring(driverLifetime)))
+            return false;
+        m_manager = ::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+        if (!m_manager)
+            return false;
+        e2e::WaitUntil(
+            [&] {
+                m_service =
+                    ::OpenServiceW(m_manager, L"ZA_Zazuvor",
+                                   SERVICE_START | SERVICE_STOP | SERVICE_QUERY_STATUS | DELETE);
+                return m_service != nullptr;
+            },
+            10000);
+        if (!m_service)
+            return false;
+        // The first start of a service in a fresh prefix can time out: once more.
+        for (int attempt = 0; attempt < 2; ++attempt)
+            if (::StartServiceW(m_service, 0, nullptr) ||
+                ::GetLastError() == ERROR_SERVICE_ALREADY_RUNNING)
+                break;
+        SERVICE_STATUS_PROCESS st = {};
+        DWORD needed = 0;
+        bool running = e2e::WaitUntil(
+            [&] {
+                return ::QueryServiceStatusEx(m_service, SC_STATUS_PROCESS_INFO,
+                                              reinterpret_cast<BYTE*>(&st), sizeof(st), &needed) &&
+                       st.dwCurrentState == SERVICE_RUNNING;
+            },
+            20000);
+        m_pid = st.dwProcessId;
+        return running;
+    }
+    DWORD Pid() const { return m_pid; }
+    // Ends the driver stand-ins and monitors the service started.
+    void EndChildren()
+    {
+        for (const wchar_t* exe : {L"KorDrv.exe", L"KorDrvSys.exe"})
+            for (const auto& p : Processes(exe))
+                if (m_pid && p.parent == m_pid)
+                    EndProcess(p.pid);
+    }
+    ~LauncherService()
+    {
+        EndChildren();
+        if (m_service) {
+            SERVICE_STATUS st;
+            ::ControlService(m_service, SERVICE_CONTROL_STOP, &st);
+            ::DeleteService(m_service);
+            ::CloseServiceHandle(m_service);
+        }
+        if (m_manager)
+            ::CloseServiceHandle(m_manager);
+        if (!m_scenario.empty())
+            ::DeleteFileW(m_scenario.c_str());
+    }
+
+private:
+    SC_HANDLE m_manager = nullptr, m_service = nullptr;
+    DWORD m_pid = 0;
+    std::wstring m_scenario;
+};
+
 // `handles_opened` of a running instance, written where the tool reads it.
 inline bool SetHandlesOpened(int n, std::uint16_t value)
 {

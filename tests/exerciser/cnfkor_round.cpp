@@ -14,8 +14,6 @@ namespace exerciser
 {
 namespace
 {
-const wchar_t kServiceKey[] = L"SYSTEM\\CurrentControlSet\\Services\\ZA_Zazuvor\\Parameters";
-
 // The demo configuration of the run command: KOR01 with a station that answers, one that
 // answers too late and one nobody listens for; KOR02 with two hosts; short test time-outs.
 bool SeedDemo()
@@ -57,82 +55,6 @@ bool HasProfile()
             return true;
     return false;
 }
-
-// The launcher-service stand-in, installed and started; stopped and removed with the object,
-// with what it started.
-class Service
-{
-public:
-    bool Start(const std::wstring& work)
-    {
-        const e2e::Options& o = e2e::GetOptions();
-        m_scenario = work + L"\\service_scenario.txt";
-        std::ofstream(m_scenario.c_str(), std::ios::binary)
-            << "velt 3 12\nhandles 0\nhost station\nip 127.0.0.1\n";
-        e2e::Program install;
-        if (!install.Start(o.sim + L"\\ZaZazuvor.exe",
-                           L"install \"" + o.sim + L"\\KorDrvSys.exe\" \"" + o.kordrv + L"\"") ||
-            !install.WaitForExit(30000) || install.ExitCode() != 0)
-            return false;
-        if (!e2e::RegSetString64(kServiceKey, L"DriverArgs", L"-F \"" + m_scenario + L"\" -T 7200"))
-            return false;
-        m_manager = ::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
-        if (!m_manager)
-            return false;
-        e2e::WaitUntil(
-            [&] {
-                m_service =
-                    ::OpenServiceW(m_manager, L"ZA_Zazuvor",
-                                   SERVICE_START | SERVICE_STOP | SERVICE_QUERY_STATUS | DELETE);
-                return m_service != nullptr;
-            },
-            10000);
-        if (!m_service)
-            return false;
-        // The first start of a service in a fresh prefix can time out: once more.
-        for (int attempt = 0; attempt < 2; ++attempt)
-            if (::StartServiceW(m_service, 0, nullptr) ||
-                ::GetLastError() == ERROR_SERVICE_ALREADY_RUNNING)
-                break;
-        SERVICE_STATUS_PROCESS st = {};
-        DWORD needed = 0;
-        bool running = e2e::WaitUntil(
-            [&] {
-                return ::QueryServiceStatusEx(m_service, SC_STATUS_PROCESS_INFO,
-                                              reinterpret_cast<BYTE*>(&st), sizeof(st), &needed) &&
-                       st.dwCurrentState == SERVICE_RUNNING;
-            },
-            20000);
-        m_pid = st.dwProcessId;
-        return running;
-    }
-    // Ends the driver stand-ins and monitors the service started.
-    void EndChildren()
-    {
-        for (const wchar_t* exe : {L"KorDrv.exe", L"KorDrvSys.exe"})
-            for (const auto& p : kor_e2e::Processes(exe))
-                if (m_pid && p.parent == m_pid)
-                    kor_e2e::EndProcess(p.pid);
-    }
-    ~Service()
-    {
-        EndChildren();
-        if (m_service) {
-            SERVICE_STATUS st;
-            ::ControlService(m_service, SERVICE_CONTROL_STOP, &st);
-            ::DeleteService(m_service);
-            ::CloseServiceHandle(m_service);
-        }
-        if (m_manager)
-            ::CloseServiceHandle(m_manager);
-        ::DeleteFileW(m_scenario.c_str());
-    }
-
-private:
-    SC_HANDLE m_manager = nullptr, m_service = nullptr;
-    DWORD m_pid = 0;
-    std::wstring m_scenario;
-};
 
 struct MenuCommand {
     UINT id;
@@ -273,8 +195,9 @@ void ExerciseCnfKor(Run& run, const Settings& s)
     e2e::Program stations;
     stations.Start(e2e::GetOptions().sim + L"\\RemoteStation.exe",
                    L"-L \"" + s.work + L"\\stations.log\" 127.0.0.2=good 127.0.0.3=slow");
-    Service service;
-    if (!service.Start(s.work)) {
+    // Instances that live as long as a long run.
+    kor_e2e::LauncherService service;
+    if (!service.Start("velt 3 12\nhandles 0\nhost station\nip 127.0.0.1\n", 7200)) {
         run.Fail("the launcher-service stand-in did not start");
         return;
     }
