@@ -3,17 +3,23 @@
 #include "shared/drv_names.h"
 
 CDriverBlock::CDriverBlock()
-    : m_hMapping(nullptr), m_pBlock(nullptr), m_pCopies(new DRV_ENTRY_COPIES()),
-      m_dwLastError(0)
+    : m_hMapping(nullptr), m_pBlock(nullptr), m_pCopies(new DRV_ENTRY_COPIES()), m_dwLastError(0)
 {
 }
 
 CDriverBlock::~CDriverBlock()
 {
+    Detach();
+}
+
+void CDriverBlock::Detach()
+{
     if (m_pBlock)
         UnmapViewOfFile(m_pBlock);
     if (m_hMapping)
         CloseHandle(m_hMapping);
+    m_pBlock = nullptr;
+    m_hMapping = nullptr;
 }
 
 bool CDriverBlock::AttachSharedBlock(int instance)

@@ -44,7 +44,7 @@ LogButtonOutcome PressLogButton(bool switchOn, LogOpenResult openResult)
         return LogButtonOutcome{false, true, IDS_START_LOG, false};
     switch (openResult) {
     case LogOpenResult::Opened:
-    case LogOpenResult::AccessDenied:
+    case LogOpenResult::InUse:
         return LogButtonOutcome{true, false, IDS_STOP_LOG, false};
     case LogOpenResult::OtherFailure:
     default:

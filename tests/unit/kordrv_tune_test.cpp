@@ -87,8 +87,8 @@ TEST(KorDrvTune, LogButton)
          IDS_START_LOG, false},
         {"on: stops", true, LogOpenResult::Opened, false, true, IDS_START_LOG, false},
         {"off, writable file", false, LogOpenResult::Opened, true, false, IDS_STOP_LOG, false},
-        {"off, file in use elsewhere", false, LogOpenResult::AccessDenied, true, false,
-         IDS_STOP_LOG, false},
+        {"off, file in use elsewhere", false, LogOpenResult::InUse, true, false, IDS_STOP_LOG,
+         false},
         {"off, cannot create", false, LogOpenResult::OtherFailure, false, false, IDS_START_LOG,
          true},
     };
