@@ -106,6 +106,10 @@ void TypeText(const std::wstring& text);
 void ClickButton(HWND button);
 // Clicks the left mouse button in the middle of a window (its window must be in front).
 void ClickAt(HWND hWnd);
+// Runs xdotool with args on the display of this Wine environment and waits until it ended
+// (real X input, as a user's: focus, capture and menus behave as they do for them). Wine
+// starts Unix programs itself; the shell leaves a marker file once xdotool is done.
+bool Xdo(const std::string& args);
 
 // --- reading -----------------------------------------------------------------------------
 
