@@ -19,9 +19,7 @@ std::FILE* OpenLogFileExclusive(const char* name, LogOpenResult* result)
     std::FILE* file = name && *name ? _fsopen(name, "wtc", _SH_DENYRW) : nullptr;
     if (result)
         *result = file ? LogOpenResult::Opened
-                  : _doserrno == ERROR_SHARING_VIOLATION || _doserrno == ERROR_LOCK_VIOLATION
-                      ? LogOpenResult::InUse
-                      : LogOpenResult::OtherFailure;
+                       : ClassifyLogOpenFailure(static_cast<unsigned long>(_doserrno));
     return file;
 }
 

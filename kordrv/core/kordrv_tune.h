@@ -37,6 +37,11 @@ unsigned LogProgressPercent(std::uint32_t position, std::uint32_t limit);
 // failure (write-protected file, folder not writable, bad name, disk full).
 enum class LogOpenResult { Opened, InUse, OtherFailure };
 
+// A failed open by the system's error code: only a sharing or lock violation means that
+// another open holds the file. Access denied (a write-protected file, a folder that cannot be
+// written) is an other failure, although the C runtime reports EACCES for all three.
+LogOpenResult ClassifyLogOpenFailure(unsigned long systemError);
+
 struct LogButtonOutcome {
     bool logSwitch;     // new `log_switch`: non-zero when true
     bool resetPosition; // `log_position` := 0

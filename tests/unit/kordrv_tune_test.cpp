@@ -102,6 +102,23 @@ TEST(KorDrvTune, LogButton)
     }
 }
 
+TEST(KorDrvTune, OnlyASharingViolationIsInUse)
+{
+    const struct {
+        unsigned long error;
+        LogOpenResult expected;
+    } cases[] = {
+        {32, LogOpenResult::InUse},         // sharing violation: the monitor's own log holds it
+        {33, LogOpenResult::InUse},         // lock violation
+        {5, LogOpenResult::OtherFailure},   // access denied: write-protected, folder not writable
+        {3, LogOpenResult::OtherFailure},   // path not found
+        {112, LogOpenResult::OtherFailure}, // disk full
+        {0, LogOpenResult::OtherFailure},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClassifyLogOpenFailure(c.error), c.expected) << c.error;
+}
+
 TEST(KorDrvTune, LogButtonPressedTwiceWithAWritableFile)
 {
     bool logSwitch = false;
