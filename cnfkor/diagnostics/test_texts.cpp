@@ -1,16 +1,16 @@
 #include "cnfkor/diagnostics/test_texts.h"
 
-#include "kordrv/core/kordrv_format.h"
+#include "shared/text_format.h"
 
 #include <cstdio>
 
 namespace cnfkor
 {
 
-using kordrv::ArgI;
-using kordrv::ArgS;
-using kordrv::ArgU;
-using kordrv::FormatArg;
+using kortext::ArgI;
+using kortext::ArgS;
+using kortext::ArgU;
+using kortext::FormatArg;
 
 namespace
 {
@@ -52,9 +52,7 @@ constexpr std::size_t kLineSize = 512;
 
 template <std::size_t N> std::string Format(const char* format, const FormatArg (&args)[N])
 {
-    char line[kLineSize];
-    kordrv::FormatText(line, sizeof(line), format ? format : "", args, N);
-    return line;
+    return kortext::FormatString<kLineSize>(format, args);
 }
 } // namespace
 
