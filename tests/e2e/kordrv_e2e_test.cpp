@@ -521,6 +521,15 @@ TEST(KorDrvE2E, NormalRunThroughTrayPagesTuneAndStop)
     EXPECT_EQ(std::string("KORLOG01.TXT") == b.log_file_name, false); // the scenario's name
     Shot(L"kordrv_tray");
 
+    // The notification area shows the icon's own small image, not the big one shrunk.
+    {
+        e2e::IconReader small;
+        ASSERT_TRUE(small.Load(g_kordrv, {128}, ::GetSystemMetrics(SM_CXSMICON)));
+        POINT icon;
+        ASSERT_TRUE(FirstTrayIconPoint(icon));
+        EXPECT_EQ(128, small.IdentifyNear(icon, 4));
+    }
+
     // The mouse resting on the icon shows the tip with the instance.
     EXPECT_EQ(L"[1] Orvanta KOR Driver", HoverTrayIconTip(L"kordrv_tray_tip"));
 
