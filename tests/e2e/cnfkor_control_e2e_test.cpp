@@ -334,8 +334,9 @@ TEST_F(KorControl, ResetWhileTheMonitorShowsSomething)
             ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, oldMonitor);
         ASSERT_NE(nullptr, oldProcess);
         HWND open = c.open(Monitor(3), oldMonitor);
-        if (c.scenario[0] == '\0')
+        if (c.scenario[0] == '\0') {
             ASSERT_NE(nullptr, open);
+        }
         ::Sleep(500);
         EXPECT_TRUE(e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(
             (L"control_reset_with_" + std::to_wstring(&c - cases) + L".png").c_str())));
