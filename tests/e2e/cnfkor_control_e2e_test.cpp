@@ -130,6 +130,24 @@ protected:
         return pid;
     }
 
+    // The monitor of instance n, opened to see how it ends; null when there is none.
+    static HANDLE OpenMonitor(int n)
+    {
+        return ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, MonitorPid(n));
+    }
+
+    // The exit code of a process once it has ended (a crash at exit shows there), STILL_ACTIVE
+    // when it still runs after timeoutMs. Closes the handle.
+    static DWORD ExitCodeOf(HANDLE process, DWORD timeoutMs)
+    {
+        DWORD code = STILL_ACTIVE;
+        if (process && ::WaitForSingleObject(process, timeoutMs) == WAIT_OBJECT_0)
+            ::GetExitCodeProcess(process, &code);
+        if (process)
+            ::CloseHandle(process);
+        return code;
+    }
+
     // Whether the icon shows the frames of this sequence, and only those.
     ::testing::AssertionResult Shows(const std::vector<int>& sequence)
     {
@@ -223,8 +241,10 @@ TEST_F(KorControl, StartStopAndResetOfKor03)
     // Stop with no handle opened: the monitor takes its stop request, the driver of instance 3
     // (found on port 30084, FirstPort 30000) is terminated, instance 5's keeps running.
     ASSERT_TRUE(SetHandlesOpened(3, 0));
+    HANDLE firstMonitor = OpenMonitor(3);
     Command(m_session.frame, kStop);
     EXPECT_TRUE(e2e::WaitUntil([&] { return Monitor(3) == nullptr; }, kStepMs));
+    EXPECT_EQ(0u, ExitCodeOf(firstMonitor, kStepMs));
     EXPECT_TRUE(e2e::WaitUntil([&] { return !ProcessAlive(firstDriver); }, kStepMs));
     EXPECT_TRUE(e2e::WaitUntil([&] { return !IsInstanceRunning(2); }, kStepMs));
     EXPECT_TRUE(ProcessAlive(other.Pid())) << "instance 5's driver was ended";
@@ -254,7 +274,9 @@ TEST_F(KorControl, StartStopAndResetOfKor03)
     const DWORD oldMonitor = MonitorPid(3);
     ASSERT_NE(0u, oldMonitor);
     ASSERT_TRUE(SetHandlesOpened(3, 0));
+    HANDLE secondMonitor = OpenMonitor(3);
     Command(m_session.frame, kReset);
+    EXPECT_EQ(0u, ExitCodeOf(secondMonitor, kStepMs));
     EXPECT_TRUE(e2e::WaitUntil([&] { return !ProcessAlive(secondDriver); }, kStepMs));
     const DWORD stoppedAt = ::GetTickCount();
     DWORD thirdDriver = 0;
@@ -330,8 +352,7 @@ TEST_F(KorControl, ResetWhileTheMonitorShowsSomething)
         ASSERT_TRUE(e2e::WaitUntil([&] { return Monitor(3) != nullptr; }, kStartMs));
         ASSERT_TRUE(Shows(kRunning));
         const DWORD oldMonitor = MonitorPid(3);
-        HANDLE oldProcess =
-            ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, oldMonitor);
+        HANDLE oldProcess = OpenMonitor(3);
         ASSERT_NE(nullptr, oldProcess);
         HWND open = c.open(Monitor(3), oldMonitor);
         if (c.scenario[0] == '\0') {
@@ -347,7 +368,7 @@ TEST_F(KorControl, ResetWhileTheMonitorShowsSomething)
         // The old monitor lets go of the instance at once.
         EXPECT_TRUE(e2e::WaitUntil([&] { return MonitorPid(3) != oldMonitor; }, 3000));
         if (c.scenario[0] == '\0') {
-            EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(oldProcess, 3000));
+            EXPECT_EQ(0u, ExitCodeOf(oldProcess, 3000)) << "still open after 3 s";
         } else {
             // Its error box waits for an answer, captioned so that no one takes it for the
             // monitor.
@@ -360,32 +381,19 @@ TEST_F(KorControl, ResetWhileTheMonitorShowsSomething)
             [&] { return MonitorPid(3) != 0 && MonitorPid(3) != oldMonitor; }, kStartMs));
         EXPECT_TRUE(Shows(kRunning));
         if (c.scenario[0] != '\0') {
-            EXPECT_TRUE(Shows(kRunning));
             HWND box = e2e::FindMessageBox(oldMonitor);
             ASSERT_NE(nullptr, box);
             EXPECT_TRUE(e2e::AnswerMessageBox(box, IDOK));
-            EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(oldProcess, kStepMs));
+            EXPECT_EQ(0u, ExitCodeOf(oldProcess, kStepMs));
             EXPECT_TRUE(Shows(kRunning)) << "the late end of the old monitor turned the icon";
         }
-        DWORD code = STILL_ACTIVE;
-        ::GetExitCodeProcess(oldProcess, &code);
-        EXPECT_EQ(0u, code);
-        ::CloseHandle(oldProcess);
 
         // Stopped again for the next case; the new monitor ends normally.
-        const DWORD newMonitor = MonitorPid(3);
-        HANDLE newProcess =
-            ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, newMonitor);
+        HANDLE newProcess = OpenMonitor(3);
         ASSERT_TRUE(SetHandlesOpened(3, 0));
         Command(m_session.frame, kStop);
+        EXPECT_EQ(0u, ExitCodeOf(newProcess, kStepMs));
         ASSERT_TRUE(e2e::WaitUntil([&] { return !IsInstanceRunning(2); }, kStepMs));
         ASSERT_TRUE(Shows(kStopped));
-        if (newProcess) {
-            EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(newProcess, kStepMs));
-            code = STILL_ACTIVE;
-            ::GetExitCodeProcess(newProcess, &code);
-            EXPECT_EQ(0u, code);
-            ::CloseHandle(newProcess);
-        }
     }
 }
