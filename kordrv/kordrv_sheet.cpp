@@ -207,7 +207,7 @@ void CKorDrvPropertySheet::OnStopRequest()
     } else {
         DRV_STATE_BLOCK& b = *m.block.Block();
         if (LoadShared(b.status) != kDrvStatusStopRequested && LoadShared(b.handles_opened) != 0 &&
-            AfxMessageBox(IDS_DRIVER_IN_USE, MB_OK | MB_ICONERROR | MB_DEFBUTTON2) != IDOK) {
+            AfxMessageBox(IDS_DRIVER_IN_USE, MB_OKCANCEL | MB_ICONERROR | MB_DEFBUTTON2) != IDOK) {
             m_bStopping = false;
             return;
         }
