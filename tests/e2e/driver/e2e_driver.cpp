@@ -524,6 +524,20 @@ int IconReader::Identify(HWND control) const
     // SS_CENTERIMAGE: the icon sits in the middle of the control.
     int x = rect.left + (rect.right - rect.left - m_size) / 2;
     int y = rect.top + (rect.bottom - rect.top - m_size) / 2;
+    return IdentifyAt(x, y);
+}
+
+int IconReader::IdentifyNear(POINT centre, int slack) const
+{
+    for (int dy = -slack; dy <= slack; ++dy)
+        for (int dx = -slack; dx <= slack; ++dx)
+            if (int id = IdentifyAt(centre.x - m_size / 2 + dx, centre.y - m_size / 2 + dy))
+                return id;
+    return 0;
+}
+
+int IconReader::IdentifyAt(int x, int y) const
+{
     RECT area = {x, y, x + m_size, y + m_size};
     Image seen = CaptureScreen(area);
     if (seen.pixels.size() != static_cast<size_t>(m_size * m_size))

@@ -140,8 +140,11 @@ public:
     bool Load(const std::wstring& programFile, const std::vector<int>& ids, int size = 16);
     // The id of the icon centred in the control, or 0 when none matches well.
     int Identify(HWND control) const;
+    // The id of the icon drawn around a screen point (within `slack` pixels either way), or 0.
+    int IdentifyNear(POINT centre, int slack) const;
 
 private:
+    int IdentifyAt(int x, int y) const; // icon with its top-left corner there
     struct Reference {
         int id;
         std::vector<std::uint32_t> bgra; // premultiplied, size * size, top row first
