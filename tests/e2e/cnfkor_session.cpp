@@ -72,6 +72,21 @@ bool SeedTestOptions(DWORD mirrorCount, DWORD mirrorSize, DWORD mirrorTimeout, D
     return true;
 }
 
+// Makes every profile write fail: the application key becomes volatile, and a lasting key
+// cannot be made below a volatile one.
+bool MakeStoreRefuseWrites()
+{
+    if (!e2e::RegDeleteTree64(kAppKey))
+        return false;
+    HKEY key = nullptr;
+    LONG rc = ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, kAppKey, 0, nullptr, REG_OPTION_VOLATILE,
+                                KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, &key, nullptr);
+    if (rc != ERROR_SUCCESS)
+        return false;
+    ::RegCloseKey(key);
+    return true;
+}
+
 bool Session::Start(const std::wstring& args, const char* unixLocale)
 {
     return program.Start(e2e::GetOptions().cnfkor, args, unixLocale);
