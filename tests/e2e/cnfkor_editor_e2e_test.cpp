@@ -811,13 +811,21 @@ TEST_F(CnfKorEditor, ClosingAsksForUnsavedEditsAndAFailedSaveKeepsThem)
     ASSERT_TRUE(e.Key("alt+F4"));
     EXPECT_TRUE(e.Expect(kEnglish.askSave, IDYES));
     EXPECT_TRUE(e.Expect(kEnglish.saveFailed));
-    EXPECT_FALSE(e.s.program.WaitForExit(1500)) << "a failed save closed the tool";
+    // (Asked of the window and of a fresh handle of the process: after this sequence the
+    // handle kept since the start reads as ended under Wine while the tool still runs.)
+    EXPECT_FALSE(e2e::WaitUntil([&] { return !::IsWindow(e.s.frame); }, 1500))
+        << "a failed save closed the tool";
+    HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, e.Pid());
+    ASSERT_NE(process, nullptr) << "a failed save ended the tool";
+    EXPECT_EQ(::WaitForSingleObject(process, 0), static_cast<DWORD>(WAIT_TIMEOUT));
     EXPECT_TRUE(e.Enabled(kSave));
     EXPECT_EQ(e.Hosts().size(), 1u);
     // No leaves without saving.
+    ASSERT_TRUE(e.ClickLine(0));
     ASSERT_TRUE(e.Key("alt+F4"));
     EXPECT_TRUE(e.Expect(kEnglish.askSave, IDNO));
-    EXPECT_TRUE(e.s.program.WaitForExit(kStep));
+    EXPECT_EQ(::WaitForSingleObject(process, kStep), static_cast<DWORD>(WAIT_OBJECT_0));
+    ::CloseHandle(process);
 }
 
 TEST_F(CnfKorEditor, ClosingRightAfterTypingTheLocalAddressSavesWhatIsShown)
@@ -1113,19 +1121,28 @@ TEST_F(CnfKorEditor, AHostNameOutsideTheCodePageIsRefusedAndOneInsideItKept)
         Editor e;
         ASSERT_TRUE(e.Open());
         e.Fill(L"", L"2", L"5", L"10", L"1", L"1", L"1");
-        // Greek capital omega and a CJK character: not in the ANSI code page.
-        for (const char* name : {"\xCE\xA9mega-1", "\xE4\xB8\xADhost"}) {
-            ASSERT_TRUE(e.Type(kName, name));
-            ASSERT_EQ(e2e::WindowText(e.C(kName)).size(), 7u) << "xdotool did not type it";
+        // Greek capital omega and a CJK character: not in the ANSI code page. Typed by their
+        // key symbols, as a keyboard of that script sends them.
+        const struct {
+            const char* keys;
+            size_t length;
+        } outside[] = {{"Greek_OMEGA m e g a minus 1", 7}, {"U4E2D h o s t", 5}};
+        for (const auto& name : outside) {
+            ASSERT_TRUE(e.Type(kName, ""));
+            ASSERT_TRUE(e.Key(name.keys));
+            ASSERT_EQ(e.Text(kName).size(), name.length) << "xdotool did not type it";
+            const std::wstring typed = e.Text(kName);
+            EXPECT_GT(typed[0], 0xFF);
             ASSERT_TRUE(e.ClickId(kAdd));
             EXPECT_TRUE(e.Expect(refused, IDOK, L"editor_name_code_page_en.png"));
             EXPECT_TRUE(e.Hosts().empty());
             EXPECT_TRUE(e.WaitUntilFocus(kName));
-            EXPECT_EQ(e2e::WindowText(e.C(kName)).size(), 7u) << "the field was changed";
+            EXPECT_EQ(e.Text(kName), typed) << "the field was changed";
         }
         EXPECT_FALSE(e.Enabled(kSave));
         // Accented Latin letters are in the code page: added, saved, unchanged.
-        ASSERT_TRUE(e.Type(kName, "Caf\xC3\xA9-Z\xC3\xBCrich"));
+        ASSERT_TRUE(e.Type(kName, "Caf"));
+        ASSERT_TRUE(e.Key("eacute minus Z udiaeresis r i c h"));
         ASSERT_EQ(e.Text(kName), L"Caf\u00e9-Z\u00fcrich");
         ASSERT_TRUE(e.ClickId(kAdd));
         ASSERT_TRUE(e2e::WaitUntil([&] { return e.Hosts().size() == 1; }, kStep));

@@ -241,8 +241,9 @@ TEST(InstanceProcesses, ATableThatGrowsMeanwhileIsReadAgain)
             EXPECT_EQ(0u, InstanceProcessTable[3]);
         }
         for (int i = 0; i < 9; ++i) {
-            if (i != 3)
+            if (i != 3) {
                 EXPECT_EQ(0u, InstanceProcessTable[i]) << c.growths << " instance " << i + 1;
+            }
         }
     }
 }
