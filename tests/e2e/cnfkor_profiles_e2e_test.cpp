@@ -194,6 +194,7 @@ TEST_F(KorNoAdapter, CreationOffersTheHostAddressesWithoutAdapterName)
         ASSERT_NE(nullptr, box);
         EXPECT_EQ(L"TCP/IP not installed.\nYou must install TCP/IP protocol before KOR driver.",
                   e2e::MessageBoxText(box));
+        ::Sleep(500);
         EXPECT_TRUE(e2e::SaveScreenshot(
             cnfkor_e2e::ScreenshotPath(L"profile_create_no_tcpip_en.png"), box));
         EXPECT_TRUE(e2e::AnswerMessageBox(box, IDOK));
@@ -209,6 +210,7 @@ TEST_F(KorNoAdapter, CreationOffersTheHostAddressesWithoutAdapterName)
     const std::wstring line = L"ADAPTER01 (" + std::wstring(address.begin(), address.end()) + L")";
     EXPECT_EQ(std::vector<std::wstring>{line}, e2e::ComboBoxLines(::GetDlgItem(dlg, 1045)));
     EXPECT_EQ(0, e2e::ComboBoxSelection(::GetDlgItem(dlg, 1045)));
+    ::Sleep(500); // a dialog just found may not be painted yet
     EXPECT_TRUE(
         e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(L"profile_create_host_en.png"), dlg));
     ASSERT_TRUE(Press(dlg, IDOK));
@@ -489,13 +491,48 @@ bool MouseClick(HWND window)
                     std::to_string((r.top + r.bottom) / 2) + " click 1");
 }
 
-// The box of the tool is owned by the dialog, which stays disabled under it: a click on the
-// dialog's OK with the mouse does nothing (no second box, no end of the dialog).
+// A point of the dialog's OK or Cancel button that the box does not cover, in screen
+// coordinates; false when the box covers both.
+bool UncoveredButtonPoint(HWND dialog, HWND box, POINT& point)
+{
+    RECT boxRect;
+    ::GetWindowRect(box, &boxRect);
+    for (int id : {IDOK, IDCANCEL}) {
+        RECT r;
+        ::GetWindowRect(::GetDlgItem(dialog, id), &r);
+        for (int y = r.top + 2; y < r.bottom - 1; y += 3) {
+            for (int x = r.left + 2; x < r.right - 1; x += 3) {
+                POINT p = {x, y};
+                if (!::PtInRect(&boxRect, p)) {
+                    point = p;
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+// The box of the tool is owned by the dialog, which stays disabled under it: a click with the
+// mouse on the dialog's OK (or Cancel) where the box leaves it visible does nothing (no second
+// box, no end of the dialog).
 void ExpectOwnedAndRefusingClicks(HWND box, HWND dialog, DWORD pid)
 {
     EXPECT_EQ(::GetWindow(box, GW_OWNER), dialog);
     EXPECT_FALSE(::IsWindowEnabled(dialog));
-    ASSERT_TRUE(MouseClick(::GetDlgItem(dialog, IDOK)));
+    POINT p;
+    if (!UncoveredButtonPoint(dialog, box, p)) {
+        // The box hides the small dialog: moved below it, as a user drags it aside.
+        RECT d, b;
+        ::GetWindowRect(dialog, &d);
+        ::GetWindowRect(box, &b);
+        ::SetWindowPos(box, nullptr, b.left, d.bottom + 10, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ::Sleep(300);
+    }
+    ASSERT_TRUE(UncoveredButtonPoint(dialog, box, p)) << "the box covers both buttons";
+    ASSERT_TRUE(
+        e2e::Xdo("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1"));
     ::Sleep(800);
     int boxes = 0;
     for (HWND h : e2e::TopLevelWindows(L"#32770", pid))
@@ -503,6 +540,7 @@ void ExpectOwnedAndRefusingClicks(HWND box, HWND dialog, DWORD pid)
             ++boxes;
     EXPECT_EQ(1, boxes) << "the dialog under the box took the click";
     EXPECT_TRUE(::IsWindow(dialog));
+    EXPECT_TRUE(::IsWindow(box));
 }
 } // namespace
 

@@ -55,7 +55,8 @@ std::wstring EntryText(const wchar_t* name)
     wchar_t text[1024] = {};
     DWORD size = sizeof(text) - sizeof(wchar_t);
     if (::RegGetValueW(HKEY_LOCAL_MACHINE, kUninstallKey, name,
-                       RRF_RT_REG_SZ | RRF_SUBKEY_WOW6464KEY, nullptr, text, &size) != ERROR_SUCCESS)
+                       RRF_RT_REG_SZ | RRF_SUBKEY_WOW6464KEY, nullptr, text,
+                       &size) != ERROR_SUCCESS)
         return std::wstring();
     return text;
 }
@@ -163,13 +164,12 @@ TEST(Installed, ToolStartsFromItsFolderAndTheMonitorStartsIt)
     ASSERT_TRUE(monitor.Start(ProgramFolder() + L"\\KorDrv.exe", L"-I1"));
     HWND sheet = nullptr;
     ASSERT_TRUE(e2e::WaitUntil(
-        [&] { return (sheet = ::FindWindowW(nullptr, L"KOR Driver - KOR01")) != nullptr; },
-        kWait));
+        [&] { return (sheet = ::FindWindowW(nullptr, L"KOR Driver - KOR01")) != nullptr; }, kWait));
 
     // The sheet starts hidden behind its tray icon; once there, show the Tune page, whose
     // button starts the configuration tool where the monitor expects it.
-    ASSERT_TRUE(e2e::WaitUntil([] { return ::FindWindowW(nullptr, L"Wine System Tray") != nullptr; },
-                               kWait));
+    ASSERT_TRUE(e2e::WaitUntil(
+        [] { return ::FindWindowW(nullptr, L"Wine System Tray") != nullptr; }, kWait));
     ::Sleep(1500);
     ::PostMessageW(sheet, WM_COMMAND, ID_TRAY_TUNE, 0);
     HWND page = nullptr;
