@@ -542,6 +542,16 @@ void ExpectOwnedAndRefusingClicks(HWND box, HWND dialog, DWORD pid)
     EXPECT_TRUE(::IsWindow(dialog));
     EXPECT_TRUE(::IsWindow(box));
 }
+
+// The box answered with Enter: the dialog under it is live again; Escape cancels it.
+void AnswerThenCancelTheDialog(HWND box, HWND dialog)
+{
+    ASSERT_TRUE(e2e::Xdo("key Return"));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !::IsWindow(box); }, kStepMs));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return ::IsWindowEnabled(dialog) != FALSE; }, kStepMs));
+    ASSERT_TRUE(e2e::Xdo("key Escape"));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !::IsWindow(dialog); }, kStepMs));
+}
 } // namespace
 
 TEST_F(KorTwoAdapters, AFailedSaveInCreationAndBindIsToldByTheDialogThatStaysOpen)
@@ -565,12 +575,8 @@ TEST_F(KorTwoAdapters, AFailedSaveInCreationAndBindIsToldByTheDialogThatStaysOpe
     EXPECT_TRUE(
         e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(L"profile_create_save_failed_en.png")));
     ExpectOwnedAndRefusingClicks(box, dlg, pid);
-    ASSERT_TRUE(e2e::Xdo("key Return"));
-    ASSERT_TRUE(e2e::WaitUntil([&] { return !::IsWindow(box); }, kStepMs));
-    // The dialog stays, live again; Escape cancels it: nothing created, nothing declared.
-    ASSERT_TRUE(e2e::WaitUntil([&] { return ::IsWindowEnabled(dlg) != FALSE; }, kStepMs));
-    ASSERT_TRUE(e2e::Xdo("key Escape"));
-    ASSERT_TRUE(e2e::WaitUntil([&] { return !::IsWindow(dlg); }, kStepMs));
+    // The dialog stays; cancelled, nothing is created, nothing declared.
+    AnswerThenCancelTheDialog(box, dlg);
     ::Sleep(1000);
     EXPECT_EQ(std::vector<std::wstring>{L"KOR01"}, ToolProfiles());
     EXPECT_EQ("", m_log->Text());
@@ -589,11 +595,7 @@ TEST_F(KorTwoAdapters, AFailedSaveInCreationAndBindIsToldByTheDialogThatStaysOpe
     ASSERT_NE(nullptr, box);
     EXPECT_EQ(saveFailed, e2e::MessageBoxText(box));
     ExpectOwnedAndRefusingClicks(box, dlg, pid);
-    ASSERT_TRUE(e2e::Xdo("key Return"));
-    ASSERT_TRUE(e2e::WaitUntil([&] { return !::IsWindow(box); }, kStepMs));
-    ASSERT_TRUE(e2e::WaitUntil([&] { return ::IsWindowEnabled(dlg) != FALSE; }, kStepMs));
-    ASSERT_TRUE(e2e::Xdo("key Escape"));
-    ASSERT_TRUE(e2e::WaitUntil([&] { return !::IsWindow(dlg); }, kStepMs));
+    AnswerThenCancelTheDialog(box, dlg);
     EXPECT_FALSE(KeyExists(Key(L"Localhost", 1)));
 }
 

@@ -278,14 +278,20 @@ TEST(CnfKorProfileIo, AutomaticDetectionIsStoredInverted)
     }
 }
 
-TEST(CnfKorProfileIo, NumberAboveTheTableLimitReadsTheFirstSixtyFour)
+// Profile 1 with a full table of 64 hosts H0..H63.
+bool SaveFullTable(MemoryStore& store)
 {
     CKorConfigData full;
     for (int i = 0; i < kMaxRemoteHosts; ++i)
         full.m_Connections[0].Add(Host(("H" + std::to_string(i)).c_str(), 0, 1,
                                        static_cast<std::uint16_t>(i), 0x0A000000u + i));
+    return SaveProfileTo(store, full, 0);
+}
+
+TEST(CnfKorProfileIo, NumberAboveTheTableLimitReadsTheFirstSixtyFour)
+{
     MemoryStore store;
-    ASSERT_TRUE(SaveProfileTo(store, full, 0));
+    ASSERT_TRUE(SaveFullTable(store));
     // Values of entries beyond 64 exist too: they are not read.
     store.SetText("Connections1", "Id64", "H64");
     store.SetNumber("Connections1", "UseDNS64", 0);
@@ -306,12 +312,8 @@ TEST(CnfKorProfileIo, NumberAboveTheTableLimitReadsTheFirstSixtyFour)
 
 TEST(CnfKorProfileIo, ALoadNotesWhatItCutAndOnlyThat)
 {
-    CKorConfigData full;
-    for (int i = 0; i < kMaxRemoteHosts; ++i)
-        full.m_Connections[0].Add(Host(("H" + std::to_string(i)).c_str(), 0, 1,
-                                       static_cast<std::uint16_t>(i), 0x0A000000u + i));
     MemoryStore store;
-    ASSERT_TRUE(SaveProfileTo(store, full, 0));
+    ASSERT_TRUE(SaveFullTable(store));
     struct Case {
         std::uint32_t number;
         std::size_t name5, name9; // lengths of the stored names of entries 5 and 9

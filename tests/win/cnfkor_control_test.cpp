@@ -198,19 +198,30 @@ TEST(InstanceProcesses, FoundOnTheirPortsFromFirstPort)
     }
 }
 
-TEST(InstanceProcesses, UnreadableTableLeavesEveryRecordEmpty)
+// RefreshInstanceProcessesWith(27720, call) over records all 77; what it wrote.
+std::string RefreshOverOldRecords(GetExtendedTcpTableFn call)
 {
     for (auto& pid : InstanceProcessTable)
         pid = 77;
     FILE* out = std::tmpfile();
-    ASSERT_NE(nullptr, out);
-    RefreshInstanceProcessesWith(27720, FailingTable, out);
+    if (!out)
+        return "no temporary file";
+    RefreshInstanceProcessesWith(27720, call, out);
     std::string text = ReadAll(out);
     std::fclose(out);
-    for (auto pid : InstanceProcessTable)
-        EXPECT_EQ(0u, pid);
-    EXPECT_EQ(0u, text.find("\tCall to GetTcpTable failed.\n")) << text;
-    EXPECT_NE(std::string::npos, text.find("\tError: ")) << text;
+    return text;
+}
+
+TEST(InstanceProcesses, UnreadableTableLeavesEveryRecordEmpty)
+{
+    // A call that fails, and no such call in the system at all: the same two lines.
+    for (GetExtendedTcpTableFn call : {static_cast<GetExtendedTcpTableFn>(FailingTable),
+                                       static_cast<GetExtendedTcpTableFn>(nullptr)}) {
+        std::string text = RefreshOverOldRecords(call);
+        for (auto pid : InstanceProcessTable)
+            EXPECT_EQ(0u, pid);
+        EXPECT_EQ(0u, text.find("\tCall to GetTcpTable failed.\n\tError: ")) << text;
+    }
 }
 
 TEST(InstanceProcesses, ATableThatGrowsMeanwhileIsReadAgain)
@@ -225,13 +236,7 @@ TEST(InstanceProcesses, ATableThatGrowsMeanwhileIsReadAgain)
     for (const Case& c : cases) {
         g_growths = c.growths;
         g_tableCalls = 0;
-        for (auto& pid : InstanceProcessTable)
-            pid = 77;
-        FILE* out = std::tmpfile();
-        ASSERT_NE(nullptr, out);
-        RefreshInstanceProcessesWith(27720, GrowingTable, out);
-        std::string text = ReadAll(out);
-        std::fclose(out);
+        std::string text = RefreshOverOldRecords(GrowingTable);
         EXPECT_LE(g_tableCalls, 12) << c.growths;
         if (c.found) {
             EXPECT_EQ("", text) << c.growths;
@@ -246,20 +251,6 @@ TEST(InstanceProcesses, ATableThatGrowsMeanwhileIsReadAgain)
             }
         }
     }
-}
-
-TEST(InstanceProcesses, NoListenerCallWritesTheTwoLinesOfAnUnreadableTable)
-{
-    for (auto& pid : InstanceProcessTable)
-        pid = 77;
-    FILE* out = std::tmpfile();
-    ASSERT_NE(nullptr, out);
-    RefreshInstanceProcessesWith(27720, nullptr, out);
-    std::string text = ReadAll(out);
-    std::fclose(out);
-    for (auto pid : InstanceProcessTable)
-        EXPECT_EQ(0u, pid);
-    EXPECT_EQ(0u, text.find("\tCall to GetTcpTable failed.\n\tError: ")) << text;
 }
 
 TEST(InstanceProcesses, RowCountBeyondTheBufferIsNotTrusted)
