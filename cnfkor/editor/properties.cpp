@@ -445,7 +445,8 @@ bool CProperties::CommitTypedLocalAddress()
 
 BOOL CProperties::CommitEdits()
 {
-    return m_bExchanging || CommitTypedLocalAddress() ? TRUE : FALSE;
+    // While a field's prompt is up nothing is taken, saved or left.
+    return !m_bExchanging && CommitTypedLocalAddress() ? TRUE : FALSE;
 }
 
 bool CProperties::CommitLocalAddress()

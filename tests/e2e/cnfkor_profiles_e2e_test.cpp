@@ -282,6 +282,9 @@ TEST_F(KorProfiles, RemovalKeepsAProfileWhoseDriverIsInUse)
     ASSERT_NE(nullptr, box);
     EXPECT_EQ(kInUse, e2e::MessageBoxText(box));
     EXPECT_TRUE(e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(L"profile_remove_in_use_en.png")));
+    // Owned by the dialog, which stays disabled under it: no second OK can run the removal.
+    EXPECT_EQ(::GetWindow(box, GW_OWNER), dlg);
+    EXPECT_FALSE(::IsWindowEnabled(dlg));
     EXPECT_TRUE(e2e::AnswerMessageBox(box, IDOK));
     EXPECT_TRUE(e2e::WaitUntil([&] { return !::IsWindow(dlg); }, kStepMs));
     ::Sleep(1500);
