@@ -87,9 +87,10 @@ public:
     }
 
     // Open, with a message box (the text expected) shown while the profile is first shown.
-    bool OpenTold(const std::wstring& text, const wchar_t* screenshot = nullptr)
+    bool OpenTold(const std::wstring& text, const wchar_t* screenshot = nullptr,
+                  const char* locale = nullptr)
     {
-        if (!s.Start(L""))
+        if (!s.Start(L"", locale))
             return false;
         HWND box = e2e::WaitForMessageBox(Pid(), kStart);
         if (!box)
@@ -253,6 +254,8 @@ struct Texts {
     const wchar_t* saveFailed;
     const wchar_t* askSave;
     const wchar_t* tooLong;
+    const wchar_t* codePage; // a station name outside the ANSI code page
+    const wchar_t* cutKor01; // KOR01 stored with 70 hosts and 2 names over 128 characters
 
     std::wstring Range(int low, int high) const
     {
@@ -279,6 +282,12 @@ const Texts kEnglish = {
     L"Unable to save the new configuration.",
     L"Configuration has been changed.\nWould you like to save it now ?",
     L"Please enter no more than %1 characters.",
+    L"The station name holds characters that the configuration cannot store.\nUse only "
+    L"characters of the system's character set.",
+    L"Profile KOR01 is stored with more than the editor can hold, and is shown shortened:\n"
+    L"- it lists 70 remote hosts: only the first 64 are shown;\n"
+    L"- 2 station names are longer than 128 characters: they are cut to 128;\n\n"
+    L"Saving this profile writes it as shown.",
 };
 
 const Texts kFrench = {
@@ -299,6 +308,12 @@ const Texts kFrench = {
     L"Impossible d'enregistrer la nouvelle configuration.",
     L"La configuration a été modifiée.\nVoulez-vous enregistrer ces changements?",
     L"Entrez au plus %1 caractères.",
+    L"Le nom de la station contient des caractères que la configuration ne peut pas "
+    L"enregistrer.\nN'utiliser que des caractères du jeu de caractères du système.",
+    L"Le profil KOR01 enregistré dépasse ce que l'éditeur peut contenir ; il est affiché "
+    L"raccourci :\n- il compte 70 connexions : seules les 64 premières sont affichées ;\n"
+    L"- 2 noms de station dépassent 128 caractères : ils sont coupés à 128 ;\n\n"
+    L"L'enregistrement de ce profil l'écrira tel qu'il est affiché.",
 };
 
 std::wstring Shot(const Texts& t, const wchar_t* name)
@@ -554,6 +569,27 @@ TEST_P(CnfKorEditorLanguage, FullTableAndEveryMessage)
     e.PickProfile(1);
     EXPECT_TRUE(e.Expect(t.askSave, IDCANCEL, Shot(t, L"57346").c_str()));
     EXPECT_EQ(e.CurrentProfileEntry(), L"KOR01");
+    e.s.program.Terminate();
+}
+
+// The notices of this editor's own: a profile cut at load, a name outside the code page.
+TEST_P(CnfKorEditorLanguage, ACutProfileAndANameOutsideTheCodePageAreTold)
+{
+    const Texts& t = *GetParam();
+    ASSERT_TRUE(cnfkor_e2e::SeedProfile(1, 64));
+    ASSERT_TRUE(e2e::RegSetDword64(Conn(1), L"Number", 70));
+    ASSERT_TRUE(e2e::RegSetString64(Conn(1), L"Id05", std::wstring(129, L'a')));
+    ASSERT_TRUE(e2e::RegSetString64(Conn(1), L"Id09", std::wstring(300, L'b')));
+    Editor e;
+    ASSERT_TRUE(e.OpenTold(t.cutKor01, Shot(t, L"profile_cut").c_str(), t.locale));
+    ASSERT_EQ(e.Hosts().size(), 64u);
+    // Set from outside: typing Greek needs a Unix locale of the language, which the French run
+    // does not have (the English scenario types it).
+    e.Fill(L"\u03a9mega", L"2", L"5", L"10", L"1", L"1", L"1");
+    ASSERT_TRUE(e.ClickId(kAdd));
+    EXPECT_TRUE(e.Expect(t.codePage, IDOK, Shot(t, L"name_code_page").c_str()));
+    EXPECT_EQ(e.Hosts().size(), 64u);
+    EXPECT_FALSE(e.Enabled(kSave));
     e.s.program.Terminate();
 }
 
