@@ -789,25 +789,12 @@ TEST_F(CnfKorEditor, SwitchShowsTheStateIconOfTheNewProfile)
     ASSERT_TRUE(cnfkor_e2e::SeedProfile(3, 1));
     Editor e;
     ASSERT_TRUE(e.Open());
-    const std::vector<int> stopped = {4031, 4056, 4033, 4057, 4035, 4058, 4037, 4059};
-    const std::vector<int> running = {4049, 4060, 4051, 4061, 4053, 4062, 4055, 4063};
-    std::vector<int> all = stopped;
-    all.insert(all.end(), running.begin(), running.end());
-    e2e::IconReader reader;
-    ASSERT_TRUE(reader.Load(e2e::GetOptions().cnfkor, all));
-    auto shows = [&](const std::vector<int>& sequence) {
-        return e2e::WaitUntil(
-            [&] {
-                int id = reader.Identify(e.s.stateIcon);
-                return std::find(sequence.begin(), sequence.end(), id) != sequence.end();
-            },
-            kStep, 20);
-    };
-    EXPECT_TRUE(shows(stopped));
+    auto shows = [&](bool running) { return e.s.ShowsDriverState(running, kStep); };
+    EXPECT_TRUE(shows(false));
     // Instance 3 starts while KOR02 is current: nothing changes until KOR03 is shown.
     ::PostMessageW(e.s.frame, WM_COMMAND, MAKEWPARAM(0xFFFF, 3), 1);
     ::Sleep(600);
-    EXPECT_TRUE(shows(stopped));
+    EXPECT_TRUE(shows(false));
     e.PickProfile(1);
     ASSERT_TRUE(e2e::WaitUntil(
         [&] {
@@ -815,11 +802,11 @@ TEST_F(CnfKorEditor, SwitchShowsTheStateIconOfTheNewProfile)
                    e.Hosts()[0].find(L"010.000.003.001") != std::wstring::npos;
         },
         kStep));
-    EXPECT_TRUE(shows(running));
+    EXPECT_TRUE(shows(true));
     e.PickProfile(0);
     ASSERT_TRUE(e2e::WaitUntil(
         [&] { return e.Hosts()[0].find(L"010.000.002.001") != std::wstring::npos; }, kStep));
-    EXPECT_TRUE(shows(stopped));
+    EXPECT_TRUE(shows(false));
     e.s.program.Terminate();
 }
 

@@ -641,24 +641,10 @@ TEST_F(KorTwoAdapters, ACreatedProfileShowsItsDriverStateAtOnce)
 {
     ASSERT_TRUE(cnfkor_e2e::SeedProfile(2));
     StartTool();
-    const std::vector<int> stopped = {4031, 4056, 4033, 4057, 4035, 4058, 4037, 4059};
-    const std::vector<int> running = {4049, 4060, 4051, 4061, 4053, 4062, 4055, 4063};
-    std::vector<int> all = stopped;
-    all.insert(all.end(), running.begin(), running.end());
-    e2e::IconReader reader;
-    ASSERT_TRUE(reader.Load(e2e::GetOptions().cnfkor, all));
-    auto shows = [&](const std::vector<int>& sequence) {
-        return e2e::WaitUntil(
-            [&] {
-                int id = reader.Identify(m_session.stateIcon);
-                return std::find(sequence.begin(), sequence.end(), id) != sequence.end();
-            },
-            kStepMs, 20);
-    };
     // Instance 1 runs (left over from an earlier profile KOR01) while KOR02 is current.
     ::PostMessageW(m_session.frame, WM_COMMAND, MAKEWPARAM(0xFFFF, 1), 1);
     ::Sleep(600);
-    EXPECT_TRUE(shows(stopped));
+    EXPECT_TRUE(m_session.ShowsDriverState(false, kStepMs));
     // KOR01 created with the keyboard: it is current, and the status bar shows it running.
     ASSERT_TRUE(e2e::BringToFront(m_session.frame));
     ASSERT_TRUE(e2e::Xdo("key --delay 40 alt+c c"));
@@ -666,5 +652,5 @@ TEST_F(KorTwoAdapters, ACreatedProfileShowsItsDriverStateAtOnce)
     ASSERT_NE(nullptr, dlg);
     ASSERT_TRUE(e2e::Xdo("key Return"));
     ASSERT_TRUE(e2e::WaitUntil([&] { return !::IsWindow(dlg); }, kStepMs));
-    EXPECT_TRUE(shows(running));
+    EXPECT_TRUE(m_session.ShowsDriverState(true, kStepMs));
 }

@@ -2,7 +2,9 @@
 
 #include "tests/e2e/e2e_options.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace cnfkor_e2e
 {
@@ -106,6 +108,24 @@ bool Session::WaitForMainWindow(DWORD timeoutMs)
         },
         timeoutMs);
     return statusBar && stateIcon;
+}
+
+bool Session::ShowsDriverState(bool running, DWORD timeoutMs)
+{
+    static const std::vector<int> stopped = {4031, 4056, 4033, 4057, 4035, 4058, 4037, 4059};
+    static const std::vector<int> runningIcons = {4049, 4060, 4051, 4061, 4053, 4062, 4055, 4063};
+    std::vector<int> all = stopped;
+    all.insert(all.end(), runningIcons.begin(), runningIcons.end());
+    e2e::IconReader reader;
+    if (!reader.Load(e2e::GetOptions().cnfkor, all))
+        return false;
+    const std::vector<int>& sequence = running ? runningIcons : stopped;
+    return e2e::WaitUntil(
+        [&] {
+            int id = reader.Identify(stateIcon);
+            return std::find(sequence.begin(), sequence.end(), id) != sequence.end();
+        },
+        timeoutMs, 20);
 }
 
 bool Session::Close(DWORD timeoutMs)

@@ -41,6 +41,8 @@ struct Session {
     bool WaitForMainWindow(DWORD timeoutMs = 60000);
     // Closes the main window as the user does (WM_CLOSE) and waits for the program to end.
     bool Close(DWORD timeoutMs = 30000);
+    // Waits until the state icon shows a frame of the running (or the stopped) sequence.
+    bool ShowsDriverState(bool running, DWORD timeoutMs);
 };
 
 // The fixture of a scenario on the tool: no copy of it running and an empty configuration
