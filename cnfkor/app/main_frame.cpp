@@ -35,6 +35,7 @@ ON_UPDATE_COMMAND_UI(ID_KOR_STOP, OnUpdateKorStop)
 ON_UPDATE_COMMAND_UI(ID_KOR_RESET, OnUpdateKorReset)
 ON_UPDATE_COMMAND_UI(ID_TEST_MIRROR, OnUpdateTestMirror)
 ON_COMMAND(ID_UPDATE_STATE_ICON, UpdateStateIcon)
+ON_COMMAND(ID_CV_CONFIG_FAILED, OnCvConfigFailed)
 // Profiles.
 ON_COMMAND(ID_PROFILE_CREATE, OnProfileCreate)
 ON_COMMAND(ID_PROFILE_REMOVE, OnProfileRemove)
@@ -181,6 +182,7 @@ void CMainFrame::OnProfileCreate()
         return;
     // The dialog has declared the profile already; the frame declares it once more.
     QueueCvConfig(("+" + dlg.m_strProfileName).c_str());
+    UpdateStateIcon(); // the new profile is current
     PostReloadProfiles();
 }
 
@@ -196,6 +198,11 @@ void CMainFrame::OnProfileRemove()
         QueueCvConfig(("-" + dlg.m_strRemovedName).c_str());
     UpdateStateIcon(); // the current profile may have changed
     PostReloadProfiles();
+}
+
+void CMainFrame::OnCvConfigFailed()
+{
+    ShowCvConfigFailure(m_hWnd);
 }
 
 bool CMainFrame::KeepEditsBeforeProfileChange()

@@ -52,6 +52,8 @@ protected:
     bool KeepEditsBeforeProfileChange();
     // Command 111 to the editor view: the profiles changed, reload its list.
     void PostReloadProfiles();
+    // A queued run of the companion program failed: said once, in a box of this window.
+    void OnCvConfigFailed();
 
     // Driver instance control: Start, Stop and Reset of the current profile's instance.
     void OnKorStart();

@@ -197,16 +197,19 @@ EditorCheck ReadEditorForm(const EditorFormTexts& texts, EditorFields& fields)
     return check;
 }
 
-bool ReadLocalAddress(const std::string& netText, const std::string& stationText, std::int16_t& net,
-                      std::int16_t& station)
+EditorCheck ReadLocalAddressFields(const std::string& netText, const std::string& stationText,
+                                   EditorFields& fields)
 {
-    std::int16_t n = 0, s = 0;
-    if (!ParseShort(netText, n) || n < 0 || n > kVeltNetMax || !ParseShort(stationText, s) ||
-        s < 0 || s > kLocalStationMax)
-        return false;
-    net = n;
-    station = s;
-    return true;
+    EditorCheck check;
+    FormReader r(check);
+    std::int16_t net = 0, station = 0;
+    r.Number(EditorField::LocalNet, netText, net, true, 0, kVeltNetMax);
+    r.Number(EditorField::LocalStation, stationText, station, true, 0, kLocalStationMax);
+    if (check.ok()) {
+        fields.localNet = net;
+        fields.localStation = station;
+    }
+    return check;
 }
 
 EditorFormTexts WriteEditorForm(const EditorFields& fields)
@@ -346,6 +349,7 @@ bool ResetUnloadableProfile(CKorConfigData& doc, int slot)
     doc.m_wLocalVelt[slot] = 0;
     doc.m_wAdapter[slot] = static_cast<std::uint16_t>(slot + 1);
     doc.m_Connections[slot].RemoveAll();
+    doc.m_LoadCut[slot] = ProfileLoadCut(); // nothing of the store is shown
     _ADDRESSASSOC host{};
     std::snprintf(host.Id, sizeof(host.Id), "LOCALHOST");
     host.UseDNS = 1;

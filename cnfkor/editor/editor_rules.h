@@ -92,10 +92,10 @@ struct EditorFields {
 // Why a field was refused, and the prompt that says so.
 enum class EditorFault {
     None,
-    NotInteger,   // prompt 61712
-    OutOfRange,   // prompt 61714, with low and high
-    TooLong,      // prompt 61716, with low = the limit
-    BadStation,   // message 2009
+    NotInteger, // prompt 61712
+    OutOfRange, // prompt 61714, with low and high
+    TooLong,    // prompt 61716, with low = the limit
+    BadStation, // message 2009
 };
 
 struct EditorCheck {
@@ -114,10 +114,11 @@ struct EditorCheck {
 // station text is trimmed and must be "*" or start with a number in 0..63.
 EditorCheck ReadEditorForm(const EditorFormTexts& texts, EditorFields& fields);
 
-// The local address as typed, when both fields hold numbers in their ranges (network 0..127,
-// station 0..254); false otherwise, with net and station untouched.
-bool ReadLocalAddress(const std::string& netText, const std::string& stationText,
-                      std::int16_t& net, std::int16_t& station);
+// The local address as typed, with the rules and prompts of the form's exchange (network
+// 0..127, station 0..254, network first). Only when both pass are fields.localNet and
+// fields.localStation set; otherwise they keep their values.
+EditorCheck ReadLocalAddressFields(const std::string& netText, const std::string& stationText,
+                                   EditorFields& fields);
 
 // The texts the fields write into the controls.
 EditorFormTexts WriteEditorForm(const EditorFields& fields);

@@ -7,6 +7,7 @@
 #include "cnfkor/profiles/profile_dialogs.h"
 #include "res/cnfkor/resource.h"
 
+#include <cstring>
 #include <string>
 
 IMPLEMENT_DYNCREATE(CProperties)
@@ -239,6 +240,66 @@ void CProperties::ShowCurrentProfile()
     m_nCommittedStation = m_fields.localStation;
     MarkClean();
     WriteFieldsToControls();
+    KeepStoredCopy();
+    ReportLoadCut();
+}
+
+void CProperties::KeepStoredCopy()
+{
+    m_stored = StoredCopy();
+    if (!HasCurrentProfile())
+        return;
+    const CKorDocument& doc = *GetDocument();
+    const int slot = g_nCurrentProfile;
+    m_stored.slot = slot;
+    m_stored.localVelt = doc.m_wLocalVelt[slot];
+    m_stored.adapter = doc.m_wAdapter[slot];
+    m_stored.ipFixed = doc.m_dwIpFixed[slot];
+    m_stored.adapterName.assign(doc.m_szAdapterName[slot],
+                                strnlen(doc.m_szAdapterName[slot], kAdapterNameSize));
+    m_stored.hosts = doc.m_Connections[slot];
+}
+
+void CProperties::DropEdits()
+{
+    if (!HasCurrentProfile())
+        return;
+    CKorDocument& doc = *GetDocument();
+    const int slot = g_nCurrentProfile;
+    // The user was told of a cut when the profile was shown; reading it again says nothing.
+    const ProfileLoadCut told = doc.m_LoadCut[slot];
+    CKorRegistry* pRegistry = CKorDocument::Registry();
+    if (!pRegistry || !pRegistry->LoadProfile(doc, slot)) {
+        if (m_stored.slot == slot) {
+            doc.m_wLocalVelt[slot] = m_stored.localVelt;
+            doc.m_wAdapter[slot] = m_stored.adapter;
+            doc.m_dwIpFixed[slot] = m_stored.ipFixed;
+            CopyBounded(doc.m_szAdapterName[slot], kAdapterNameSize, m_stored.adapterName.c_str());
+            doc.m_Connections[slot] = m_stored.hosts;
+        }
+    }
+    doc.m_LoadCut[slot] = told;
+    ShowCurrentProfile();
+}
+
+void CProperties::ReportLoadCut()
+{
+    if (!HasCurrentProfile())
+        return;
+    ProfileLoadCut& cut = GetDocument()->m_LoadCut[g_nCurrentProfile];
+    if (!cut.Any())
+        return;
+    std::wstring text = AfxFillText(AfxLoadString(IDS_PROFILE_CUT), L"%s",
+                                    FromAnsi(FormatProfileName(g_nCurrentProfile + 1)));
+    if (cut.storedHosts)
+        text += L"\n" + AfxFillText(AfxLoadString(IDS_PROFILE_CUT_HOSTS), L"%u",
+                                    std::to_wstring(cut.storedHosts));
+    if (cut.cutNames)
+        text += L"\n" + AfxFillText(AfxLoadString(IDS_PROFILE_CUT_NAMES), L"%u",
+                                    std::to_wstring(cut.cutNames));
+    text += L"\n\n" + AfxLoadString(IDS_PROFILE_CUT_SAVE);
+    cut = ProfileLoadCut(); // told once
+    AfxMessageBox(text.c_str(), MB_OK | MB_ICONWARNING);
 }
 
 // --- data exchange -------------------------------------------------------------------------
@@ -267,7 +328,12 @@ bool CProperties::ExchangeFromControls()
     EditorCheck check = ReadEditorForm(texts, m_fields);
     if (check.ok())
         return true;
+    ShowFieldPrompt(check);
+    return false;
+}
 
+void CProperties::ShowFieldPrompt(const EditorCheck& check)
+{
     // One prompt at a time: the focus moves the prompt causes start no exchange of their own.
     m_bExchanging = true;
     CDataExchange dx(this, TRUE);
@@ -289,7 +355,6 @@ bool CProperties::ExchangeFromControls()
         break;
     }
     m_bExchanging = false;
-    return false;
 }
 
 void CProperties::WriteFieldsToControls(bool bHostFieldsOnly)
@@ -358,17 +423,30 @@ void CProperties::OnLocalAddressChange()
 {
     if (m_bFilling || !HasCurrentProfile())
         return;
+    // Typing only marks the profile modified: the address is checked and committed when the
+    // field is left or a save is asked for (CommitTypedLocalAddress), never half-typed.
     MarkModified();
-    // The profile follows the typing while the address is valid, so that a save made before
-    // the focus leaves the field (the close prompt) writes what the fields show. The checks
-    // and their prompts come when the focus leaves.
-    std::int16_t net = m_fields.localNet, station = m_fields.localStation;
-    if (ReadLocalAddress(ToAnsi(ControlText(GetDlgItem(IDC_LOCAL_NET))),
-                         ToAnsi(ControlText(GetDlgItem(IDC_LOCAL_STA))), net, station)) {
-        m_fields.localNet = net;
-        m_fields.localStation = station;
-        CommitLocalAddress();
+}
+
+bool CProperties::CommitTypedLocalAddress()
+{
+    if (!HasCurrentProfile())
+        return true;
+    EditorCheck check =
+        ReadLocalAddressFields(ToAnsi(ControlText(GetDlgItem(IDC_LOCAL_NET))),
+                               ToAnsi(ControlText(GetDlgItem(IDC_LOCAL_STA))), m_fields);
+    if (!check.ok()) {
+        ShowFieldPrompt(check);
+        return false;
     }
+    CommitLocalAddress();
+    return true;
+}
+
+BOOL CProperties::CommitEdits()
+{
+    // While a field's prompt is up nothing is taken, saved or left.
+    return !m_bExchanging && CommitTypedLocalAddress() ? TRUE : FALSE;
 }
 
 bool CProperties::CommitLocalAddress()
@@ -389,6 +467,11 @@ void CProperties::OnAddressKillFocus()
 {
     if (m_bExchanging || m_bFilling)
         return;
+    // The focus already is on the control that takes it. Delete and Delete all read no field:
+    // a field's check must not swallow their click.
+    HWND hTo = ::GetFocus();
+    if (hTo && (hTo == GetDlgItem(IDC_HOST_DELETE) || hTo == GetDlgItem(IDC_HOST_DELETE_ALL)))
+        return;
     if (ExchangeFromControls())
         CommitLocalAddress();
 }
@@ -401,6 +484,8 @@ bool CProperties::SaveCurrentProfile()
     bool saved = HasCurrentProfile() && pRegistry &&
                  pRegistry->SaveProfile(*GetDocument(), g_nCurrentProfile);
     AfxMessageBox(saved ? IDS_SAVE_DONE : IDS_SAVE_FAILED);
+    if (saved)
+        KeepStoredCopy();
     return saved;
 }
 
@@ -455,6 +540,9 @@ bool CProperties::SaveEditsBeforeLeaving()
     CKorDocument* pDoc = GetDocument();
     if (!pDoc || !pDoc->IsModified() || !HasCurrentProfile())
         return true;
+    // What the local address fields show is what a Yes saves; an invalid one stops here.
+    if (!CommitTypedLocalAddress())
+        return false;
     switch (AfxMessageBox(AFX_IDP_ASK_TO_SAVE, MB_YESNOCANCEL, AFX_IDP_SAVE_HELP_ID)) {
     case IDCANCEL:
         return false;
@@ -464,6 +552,8 @@ bool CProperties::SaveEditsBeforeLeaving()
         MarkClean();
         return true;
     default:
+        // No: the declined edits leave the document, so they never come back unasked.
+        DropEdits();
         return true;
     }
 }
@@ -509,10 +599,23 @@ void CProperties::OnHostSelChange()
     SelectHost(SelectedHost());
 }
 
+bool CProperties::HostNameFitsCodePage()
+{
+    HWND hName = GetDlgItem(IDC_HOST_NAME);
+    std::string ansi;
+    if (AfxNarrowExact(ControlText(hName), CP_ACP, ansi))
+        return true;
+    // Stored as it is, the name would turn into "?" or look-alike letters.
+    AfxMessageBox(IDS_HOST_NAME_CODE_PAGE);
+    ::SetFocus(hName);
+    ::SendMessageW(hName, EM_SETSEL, 0, -1);
+    return false;
+}
+
 CAddressAssocArray* CProperties::ReadHostEntry()
 {
     CAddressAssocArray* pTable = CurrentTable();
-    if (!pTable || !ExchangeFromControls())
+    if (!pTable || !ExchangeFromControls() || !HostNameFitsCodePage())
         return nullptr;
     if (IsBroadcastEntry(m_fields)) {
         AfxMessageBox(IDS_BROADCAST_IP);

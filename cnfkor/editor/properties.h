@@ -28,9 +28,13 @@ public:
 
     // Whether the view holds unsaved edits (Save enabled).
     bool IsViewModified() const { return !m_bClean; }
-    // Before something replaces the shown profile: with unsaved edits, asks 57346. Yes saves
-    // (2007 or 2006); false after Cancel or a failed save, the edits then stay.
+    // Before something replaces the shown profile: with unsaved edits, first the typed local
+    // address is checked and committed (an invalid one: its prompt, false), then 57346 is
+    // asked. Yes saves (2007 or 2006); No drops the edits (the profile as stored is shown
+    // again); false after Cancel or a failed save, the edits then stay.
     bool SaveEditsBeforeLeaving();
+    // Before the close prompt: the typed local address, checked and committed.
+    BOOL CommitEdits() override;
 
 protected:
     // Fills the profile list with the present profiles and shows the current one. Without any
@@ -79,6 +83,21 @@ private:
     bool SaveCurrentProfile();
     // Copies the local address fields into the profile when they changed; true when so.
     bool CommitLocalAddress();
+    // Reads the typed local address with its rules and commits it; an invalid one shows the
+    // prompt of its field (the focus goes there) and gives false, committing nothing.
+    bool CommitTypedLocalAddress();
+    // Shows the prompt of a broken field rule and puts the focus on its control.
+    void ShowFieldPrompt(const EditorCheck& check);
+    // No to a save prompt: the current profile as stored replaces the edits in the document
+    // (read again, else the copy kept when it was shown or saved) and is shown, clean.
+    void DropEdits();
+    // Keeps a copy of the current profile as stored (when shown, after a save).
+    void KeepStoredCopy();
+    // Tells the user once when the shown profile was cut at load (too many hosts, long names).
+    void ReportLoadCut();
+    // The name field's text when the ANSI code page holds it exactly; else its prompt is
+    // shown, the focus goes to the field, and the result is false.
+    bool HostNameFitsCodePage();
     // Enables the octet edits unless DNS is ticked; repaints their separators.
     void EnableOctets();
     // The current table when the entry fields pass the exchange and name no broadcast address
@@ -104,6 +123,16 @@ private:
     // The local VELT address last committed to the document.
     std::int16_t m_nCommittedNet = 0;
     std::int16_t m_nCommittedStation = 0;
+    // The current profile as last shown or saved: what No to a save prompt falls back to
+    // when the store cannot be read again.
+    struct StoredCopy {
+        int slot = -1;
+        std::uint16_t localVelt = 0;
+        std::uint16_t adapter = 0;
+        std::uint32_t ipFixed = 0;
+        std::string adapterName;
+        CAddressAssocArray hosts;
+    } m_stored;
     // True while Save is disabled.
     bool m_bClean = true;
     // Writing the fields into the controls: their change notifications are not typing.

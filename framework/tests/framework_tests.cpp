@@ -537,3 +537,40 @@ TEST(TextConvert, RoundTripsAndEdges)
     EXPECT_EQ(AfxWiden(std::string(), CP_UTF8), L"");
     EXPECT_EQ(AfxNarrow(std::wstring(), CP_UTF8), "");
 }
+
+// Exact conversion: a character the code page lacks is refused, whether the platform would
+// put its default character or a look-alike (best fit) in its place; 1252 is the ANSI code page
+// of the English and French systems.
+TEST(TextConvert, ExactNarrowingRefusesWhatTheCodePageLacks)
+{
+    struct Case {
+        const wchar_t* text;
+        bool fits;
+        const char* narrow; // in code page 1252
+    };
+    const Case cases[] = {
+        {L"", true, ""},
+        {L"HOST-1", true, "HOST-1"},
+        {L"Caf\u00e9-Z\u00fcrich", true, "Caf\xe9-Z\xfcrich"},
+        {L"\u20ac 5", true, "\x80 5"},   // the euro sign is in 1252
+        {L"\u03a9mega", false, nullptr}, // Greek: the default character "?"
+        {L"\u4e2dhost", false, nullptr}, // CJK: the default character
+        {L"\u0100dam", false, nullptr},  // A with macron: best fit would give "A"
+        {L"\u2212"
+         L"1",
+         false, nullptr},      // minus sign: best fit would give "-"
+        {L"a?b", true, "a?b"}, // a question mark typed is one
+    };
+    for (const Case& c : cases) {
+        std::string out = "untouched";
+        bool fits = AfxNarrowExact(c.text, 1252, out);
+        EXPECT_EQ(fits, c.fits) << AfxNarrow(c.text, CP_UTF8);
+        EXPECT_EQ(out, c.fits ? std::string(c.narrow) : std::string("untouched"))
+            << AfxNarrow(c.text, CP_UTF8);
+    }
+    // UTF-8 holds every character; only a broken UTF-16 text (a lone surrogate) is refused.
+    std::string out;
+    EXPECT_TRUE(AfxNarrowExact(L"\u4e2d\u03a9", CP_UTF8, out));
+    EXPECT_EQ(out, "\xe4\xb8\xad\xce\xa9");
+    EXPECT_FALSE(AfxNarrowExact(std::wstring(1, static_cast<wchar_t>(0xD800)), CP_UTF8, out));
+}

@@ -39,6 +39,16 @@
 #define IDS_IMPORT_NO_LOCAL_COPY 2344 // the chosen file could not be copied locally
 // --- end of import and export ---
 
+// --- What the user typed or stored, kept or told ---
+#define IDS_HOST_NAME_CODE_PAGE 2300 // a station name outside the ANSI code page
+#define IDS_PROFILE_CUT 2301         // a stored profile shown shortened (%s = profile)
+#define IDS_PROFILE_CUT_HOSTS 2302   // its line: remote hosts beyond 64 (%u = stored count)
+#define IDS_PROFILE_CUT_NAMES 2303   // its line: names beyond 128 characters (%u = names)
+#define IDS_PROFILE_CUT_SAVE 2304    // its last line: a save writes what is shown
+#define IDS_REMOVE_FAILED 2305       // the keys of a removed profile stay (%s = profile)
+#define IDS_CV_CONFIG_FAILED 2306    // the companion program did not run (%s, %s)
+// --- end ---
+
 // Menu commands (their prompts are the strings of the same ids).
 #define ID_TEST_MIRROR 3000
 #define ID_TEST_PING 3001
@@ -57,6 +67,9 @@
 #define ID_RELOAD_PROFILES 111
 // Command sent to the main frame: the current profile changed, show its driver-state icon.
 #define ID_UPDATE_STATE_ICON 112
+
+// Command posted to the main frame: a run of the companion program failed, say it.
+#define ID_CV_CONFIG_FAILED 113
 
 // Low word of the WM_COMMAND a driver monitor posts when its instance starts or ends.
 #define ID_DRIVER_STATE_NOTIFY 0xFFFF

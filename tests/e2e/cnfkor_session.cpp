@@ -2,7 +2,9 @@
 
 #include "tests/e2e/e2e_options.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace cnfkor_e2e
 {
@@ -72,6 +74,21 @@ bool SeedTestOptions(DWORD mirrorCount, DWORD mirrorSize, DWORD mirrorTimeout, D
     return true;
 }
 
+// Makes every profile write fail: the application key becomes volatile, and a lasting key
+// cannot be made below a volatile one.
+bool MakeStoreRefuseWrites()
+{
+    if (!e2e::RegDeleteTree64(kAppKey))
+        return false;
+    HKEY key = nullptr;
+    LONG rc = ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, kAppKey, 0, nullptr, REG_OPTION_VOLATILE,
+                                KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, &key, nullptr);
+    if (rc != ERROR_SUCCESS)
+        return false;
+    ::RegCloseKey(key);
+    return true;
+}
+
 bool Session::Start(const std::wstring& args, const char* unixLocale)
 {
     return program.Start(e2e::GetOptions().cnfkor, args, unixLocale);
@@ -91,6 +108,24 @@ bool Session::WaitForMainWindow(DWORD timeoutMs)
         },
         timeoutMs);
     return statusBar && stateIcon;
+}
+
+bool Session::ShowsDriverState(bool running, DWORD timeoutMs)
+{
+    static const std::vector<int> stopped = {4031, 4056, 4033, 4057, 4035, 4058, 4037, 4059};
+    static const std::vector<int> runningIcons = {4049, 4060, 4051, 4061, 4053, 4062, 4055, 4063};
+    std::vector<int> all = stopped;
+    all.insert(all.end(), runningIcons.begin(), runningIcons.end());
+    e2e::IconReader reader;
+    if (!reader.Load(e2e::GetOptions().cnfkor, all))
+        return false;
+    const std::vector<int>& sequence = running ? runningIcons : stopped;
+    return e2e::WaitUntil(
+        [&] {
+            int id = reader.Identify(stateIcon);
+            return std::find(sequence.begin(), sequence.end(), id) != sequence.end();
+        },
+        timeoutMs, 20);
 }
 
 bool Session::Close(DWORD timeoutMs)

@@ -20,6 +20,9 @@ bool ClearConfiguration();
 // Writes profile n (1..9): local VELT address, adapter binding and hosts remote hosts
 // (names HOSTnn, VELT 1.(i+1), IP 10.0.n.(i+1), automatic detection on).
 bool SeedProfile(int n, int hosts = 0);
+// Makes every profile write (and key deletion) fail from now on: the configuration is removed
+// and the application key made volatile, below which no lasting key can be made.
+bool MakeStoreRefuseWrites();
 // Writes the six test options (0 for a value leaves it out).
 bool SeedTestOptions(DWORD mirrorCount, DWORD mirrorSize, DWORD mirrorTimeout, DWORD pingCount,
                      DWORD pingSize, DWORD pingTimeout);
@@ -38,6 +41,8 @@ struct Session {
     bool WaitForMainWindow(DWORD timeoutMs = 60000);
     // Closes the main window as the user does (WM_CLOSE) and waits for the program to end.
     bool Close(DWORD timeoutMs = 30000);
+    // Waits until the state icon shows a frame of the running (or the stopped) sequence.
+    bool ShowsDriverState(bool running, DWORD timeoutMs);
 };
 
 // The fixture of a scenario on the tool: no copy of it running and an empty configuration

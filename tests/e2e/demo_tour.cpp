@@ -115,7 +115,8 @@ int main(int argc, char** argv)
 
     // Test menu: the mirror and ping dialogs (the mirror test needs the driver stopped).
     ok = TestRun(frame, 3000, L"KALDE MIRROR", 1005, 3005, 1060, mirrorStation, L"2-mirror.png",
-                 60000) && ok;
+                 60000) &&
+         ok;
     ok = TestRun(frame, 3001, L"ICMP PING", 1017, 3007, 1061, 0, L"3-ping.png", 60000) && ok;
 
     // Kor > Start: the launcher service starts the driver and its monitor, which reports.

@@ -104,12 +104,12 @@ TEST(EditorForm, EachRuleAndTheFirstBrokenRuleInExchangeOrder)
         {"empty name is allowed", [](EditorFormTexts& t) { t.hostName.clear(); }, E::None,
          F::HostName, 0, 0},
         {"network 127", [](EditorFormTexts& t) { t.hostNet = "127"; }, E::None, F::HostName, 0, 0},
-        {"network 128", [](EditorFormTexts& t) { t.hostNet = "128"; }, E::OutOfRange, F::HostNet,
-         0, 127},
+        {"network 128", [](EditorFormTexts& t) { t.hostNet = "128"; }, E::OutOfRange, F::HostNet, 0,
+         127},
         {"network empty", [](EditorFormTexts& t) { t.hostNet = ""; }, E::NotInteger, F::HostNet, 0,
          0},
-        {"network letters", [](EditorFormTexts& t) { t.hostNet = "1a"; }, E::NotInteger,
-         F::HostNet, 0, 0},
+        {"network letters", [](EditorFormTexts& t) { t.hostNet = "1a"; }, E::NotInteger, F::HostNet,
+         0, 0},
         {"network beyond 16 bits", [](EditorFormTexts& t) { t.hostNet = "40000"; }, E::NotInteger,
          F::HostNet, 0, 0},
         {"separator of two", [](EditorFormTexts& t) { t.ipSep[1] = ".."; }, E::TooLong, F::IpSep2,
@@ -148,15 +148,17 @@ TEST(EditorForm, EachRuleAndTheFirstBrokenRuleInExchangeOrder)
         {"station of 4", [](EditorFormTexts& t) { t.stationText = "1234"; }, E::TooLong,
          F::StationText, 3, 0},
         // Order: the earlier field in the exchange is the one reported.
-        {"network before station", [](EditorFormTexts& t) { t.hostNet = "999", t.stationText = "x"; },
-         E::OutOfRange, F::HostNet, 0, 127},
+        {"network before station",
+         [](EditorFormTexts& t) { t.hostNet = "999", t.stationText = "x"; }, E::OutOfRange,
+         F::HostNet, 0, 127},
         {"local station before octets",
          [](EditorFormTexts& t) { t.localStation = "300", t.ip[0] = "300"; }, E::OutOfRange,
          F::LocalStation, 0, 254},
         {"octets before station", [](EditorFormTexts& t) { t.ip[3] = "x", t.stationText = "x"; },
          E::NotInteger, F::Ip4, 0, 0},
-        {"name before network", [](EditorFormTexts& t) { t.hostName.assign(200, 'a'), t.hostNet = ""; },
-         E::TooLong, F::HostName, 128, 0},
+        {"name before network",
+         [](EditorFormTexts& t) { t.hostName.assign(200, 'a'), t.hostNet = ""; }, E::TooLong,
+         F::HostName, 128, 0},
     };
     for (const FormCase& c : cases) {
         EditorFormTexts texts = ValidForm();
@@ -230,15 +232,39 @@ TEST(EditorForm, WrittenTextsReadBackToTheSameFields)
 
 TEST(EditorForm, LocalAddressAsTyped)
 {
-    std::int16_t net = -1, station = -1;
-    EXPECT_TRUE(ReadLocalAddress("127", "254", net, station));
-    EXPECT_EQ(net, 127);
-    EXPECT_EQ(station, 254);
-    const char* bad[][2] = {{"128", "1"}, {"1", "255"}, {"", "1"}, {"1", ""}, {"-1", "1"}, {"1x", "1"}};
-    for (const auto& b : bad) {
-        EXPECT_FALSE(ReadLocalAddress(b[0], b[1], net, station)) << b[0] << "." << b[1];
-        EXPECT_EQ(net, 127);
-        EXPECT_EQ(station, 254);
+    EditorFields fields;
+    fields.localNet = -1;
+    fields.localStation = -1;
+    EXPECT_TRUE(ReadLocalAddressFields("127", "254", fields).ok());
+    EXPECT_EQ(fields.localNet, 127);
+    EXPECT_EQ(fields.localStation, 254);
+    // Each refusal names the field and the prompt the form's exchange gives it; nothing of a
+    // refused address is taken, not even its valid half.
+    struct Bad {
+        const char* net;
+        const char* station;
+        EditorField field;
+        EditorFault fault;
+        int low, high;
+    };
+    const Bad bad[] = {
+        {"128", "1", EditorField::LocalNet, EditorFault::OutOfRange, 0, 127},
+        {"1", "255", EditorField::LocalStation, EditorFault::OutOfRange, 0, 254},
+        {"1", "300", EditorField::LocalStation, EditorFault::OutOfRange, 0, 254},
+        {"", "1", EditorField::LocalNet, EditorFault::NotInteger, 0, 0},
+        {"1", "", EditorField::LocalStation, EditorFault::NotInteger, 0, 0},
+        {"-1", "1", EditorField::LocalNet, EditorFault::OutOfRange, 0, 127},
+        {"1x", "1", EditorField::LocalNet, EditorFault::NotInteger, 0, 0},
+        {"x", "999", EditorField::LocalNet, EditorFault::NotInteger, 0, 0}, // the first wins
+    };
+    for (const Bad& b : bad) {
+        EditorCheck check = ReadLocalAddressFields(b.net, b.station, fields);
+        EXPECT_EQ(check.fault, b.fault) << b.net << "." << b.station;
+        EXPECT_EQ(check.field, b.field) << b.net << "." << b.station;
+        EXPECT_EQ(check.low, b.low) << b.net << "." << b.station;
+        EXPECT_EQ(check.high, b.high) << b.net << "." << b.station;
+        EXPECT_EQ(fields.localNet, 127);
+        EXPECT_EQ(fields.localStation, 254);
     }
 }
 
@@ -324,8 +350,8 @@ struct DupCase {
 TEST(EditorDuplicates, RulesAgainstATable)
 {
     CAddressAssocArray table;
-    table.Add(Host("alpha", 1, 1, Ip(10, 0, 0, 1), 0, 1)); // 0
-    table.Add(Host("dns.host", 1, 2, 0, 1, 1));            // 1: DNS, stored with 0.0.0.0
+    table.Add(Host("alpha", 1, 1, Ip(10, 0, 0, 1), 0, 1));   // 0
+    table.Add(Host("dns.host", 1, 2, 0, 1, 1));              // 1: DNS, stored with 0.0.0.0
     table.Add(Host("gamma", 2, 255, Ip(10, 0, 0, 3), 0, 0)); // 2
     const DupCase cases[] = {
         {"nothing in common", Host("new", 3, 3, Ip(10, 0, 0, 9), 0, 1), -1, false},

@@ -722,4 +722,30 @@ bool RegGetDword64(const std::wstring& path, const wchar_t* name, DWORD& value)
     value = data;
     return true;
 }
+bool Xdo(const std::string& args)
+{
+    static int counter = 0;
+    char marker[128];
+    std::snprintf(marker, sizeof(marker), "/tmp/kor_e2e_xdo_%lu_%d",
+                  static_cast<unsigned long>(::GetCurrentProcessId()), ++counter);
+    std::wstring markerDos = e2e::HostPathToWindows(marker);
+    ::DeleteFileW(markerDos.c_str());
+    std::string command = "Z:\\bin\\sh -c \"xdotool " + args + "; echo done > " + marker + "\"";
+    std::wstring wide(command.begin(), command.end());
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    if (!::CreateProcessW(nullptr, &wide[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                          &pi))
+        return false;
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+    bool done = e2e::WaitUntil(
+        [&] { return ::GetFileAttributesW(markerDos.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000,
+        20);
+    ::DeleteFileW(markerDos.c_str());
+    ::Sleep(150); // let the program handle the last events
+    return done;
+}
+
 } // namespace e2e

@@ -100,6 +100,10 @@ bool BringToFront(HWND hWnd, DWORD timeoutMs = 5000);
 // Presses the virtual keys in order and releases them in reverse order (a chord such as
 // Alt+K is {VK_MENU, 'K'}; a single key is {VK_DOWN}).
 void PressKeys(std::initializer_list<WORD> keys);
+// Runs xdotool with args on the display of this Wine environment (real keys and mouse, as a
+// user's) and waits until it ended; then lets the program handle the last events. Wine starts
+// Unix programs itself; the shell leaves a marker file once xdotool is done.
+bool Xdo(const std::string& args);
 // Types text into whatever has the keyboard focus.
 void TypeText(const std::wstring& text);
 // Clicks a button by posting BM_CLICK (returns before any box its handler opens).
