@@ -1,6 +1,7 @@
 #include "cnfkor/app/cnfkor_app.h"
 
 #include "cnfkor/app/main_frame.h"
+#include "cnfkor/app/windowless.h"
 #include "cnfkor/config/kor_document.h"
 #include "cnfkor/config/kor_model.h"
 #include "cnfkor/control/driver_control.h"
@@ -41,10 +42,25 @@ void ShowSystemError(DWORD error)
 }
 } // namespace
 
-BOOL CCnfKorApp::ActivateRunningCopy()
+bool CCnfKorApp::TakeSingleCopy()
 {
     m_hInstanceEvent = ::CreateEventA(nullptr, FALSE, FALSE, kInstanceEventName);
-    if (::GetLastError() != ERROR_ALREADY_EXISTS)
+    return ::GetLastError() != ERROR_ALREADY_EXISTS;
+}
+
+bool CCnfKorApp::InitSocketsAndStore()
+{
+    if (!AfxSocketInit(&m_wsaData))
+        return false;
+    SetRegistryKey(IDS_REGISTRY_COMPANY);
+    SetRegistryNames(LoadNarrowString(IDS_REGISTRY_COMPANY).c_str(),
+                     LoadNarrowString(AFX_IDS_APP_TITLE).c_str());
+    return true;
+}
+
+BOOL CCnfKorApp::ActivateRunningCopy()
+{
+    if (TakeSingleCopy())
         return FALSE;
     HWND hWnd = ::FindWindowA(kMainWindowClass, nullptr);
     if (hWnd) {
@@ -69,6 +85,14 @@ BOOL CCnfKorApp::RegisterMainWindowClass()
 
 BOOL CCnfKorApp::InitInstance()
 {
+    // A switch on the command line: a run without a window, ended by its exit code.
+    const cnfkor::CommandLine line = cnfkor::ParseCommandLine(m_lpCmdLine ? m_lpCmdLine : "");
+    if (line.action != cnfkor::CommandLine::kWindow) {
+        m_bWindowless = true;
+        m_nWindowlessExitCode = RunWithoutWindow(*this, line);
+        return FALSE;
+    }
+
     // 1. One copy only: a second start shows the first one and ends quietly.
     if (ActivateRunningCopy())
         return FALSE;
@@ -87,16 +111,11 @@ BOOL CCnfKorApp::InitInstance()
         return FALSE;
     }
 
-    // 4. Windows Sockets.
-    if (!AfxSocketInit(&m_wsaData)) {
+    // 4. Windows Sockets; 5. settings below HKLM\Software\<string 2005>\<string 57344>.
+    if (!InitSocketsAndStore()) {
         ShowSystemError(::GetLastError());
         return FALSE;
     }
-
-    // 5. Settings below HKLM\Software\<string 2005>\<string 57344>.
-    SetRegistryKey(IDS_REGISTRY_COMPANY);
-    SetRegistryNames(LoadNarrowString(IDS_REGISTRY_COMPANY).c_str(),
-                     LoadNarrowString(AFX_IDS_APP_TITLE).c_str());
     // The configuration is read on a worker thread while the window is made.
     BeginStartupLoad(*this);
 
@@ -122,5 +141,6 @@ int CCnfKorApp::ExitInstance()
         ::CloseHandle(m_hInstanceEvent);
         m_hInstanceEvent = nullptr;
     }
-    return CWinApp::ExitInstance();
+    const int code = CWinApp::ExitInstance();
+    return m_bWindowless ? m_nWindowlessExitCode : code;
 }

@@ -18,6 +18,11 @@ public:
     // Closes the single-copy event, then the framework's clean-up.
     int ExitInstance() override;
 
+    // The single-copy event: false when another copy holds it already.
+    bool TakeSingleCopy();
+    // Windows Sockets, then the names of the registry store. False when sockets failed.
+    bool InitSocketsAndStore();
+
     // Windows Sockets start-up data: version in use and highest version (the about box).
     WSADATA m_wsaData = {};
 
@@ -27,6 +32,9 @@ private:
     BOOL RegisterMainWindowClass();
 
     HANDLE m_hInstanceEvent = nullptr;
+    // A run without a window (a command-line switch) and the exit code it ended with.
+    bool m_bWindowless = false;
+    int m_nWindowlessExitCode = 0;
 };
 
 extern CCnfKorApp theApp;

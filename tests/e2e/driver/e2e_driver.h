@@ -112,6 +112,13 @@ void ClickAt(HWND hWnd);
 std::vector<std::wstring> ListBoxLines(HWND listBox);
 std::vector<std::wstring> ComboBoxLines(HWND comboBox);
 int ComboBoxSelection(HWND comboBox);
+// A list view's cells, row by row, and its column titles (read through a buffer in the
+// list's own process); the selected row, -1 when none.
+std::vector<std::vector<std::wstring>> ListViewRows(HWND listView);
+std::vector<std::wstring> ListViewColumns(HWND listView);
+int ListViewSelection(HWND listView);
+// Row's rectangle in the list's client coordinates (empty when there is no such row).
+RECT ListViewItemRect(HWND listView, int row);
 // The text of a status bar's first pane.
 std::wstring StatusBarText(HWND statusBar);
 
