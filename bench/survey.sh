@@ -46,11 +46,11 @@ done
 /usr/lib/wine/wine64 "$build/win64/sim/RemoteStation.exe" -L "$(winepath -w "$log")" "${stations[@]}" >/dev/null 2>&1 &
 station=$!
 for _ in $(seq 300); do
-  [ "$(grep -c ' ready$' "$log" 2>/dev/null)" -ge 64 ] && break
+  [ "$(grep -c ' ready' "$log" 2>/dev/null)" -ge 64 ] && break
   grep -q " error" "$log" 2>/dev/null && { cat "$log" >&2; exit 1; }
   sleep 0.1
 done
-[ "$(grep -c ' ready$' "$log")" -ge 64 ] || { echo "survey: the stations did not start" >&2; exit 1; }
+[ "$(grep -c ' ready' "$log")" -ge 64 ] || { echo "survey: the stations did not start" >&2; exit 1; }
 echo "survey: Wine $(wine --version)"
 wine reg delete 'HKLM\Software\Orvanta\CNFKOR' /f /reg:64 >/dev/null 2>&1 || true
 wine "$build/win32/bench/win/kor_bench_survey.exe" "${1:-3}" "$(winepath -w "$build/win32/cnfkor/CnfKor.exe")"

@@ -214,8 +214,12 @@ double AnswerP99(const std::wstring& exe, int seconds)
             ::Sleep(10);
         }
         std::sort(answers.begin(), answers.end());
-        if (!answers.empty())
+        if (!answers.empty()) {
             p99 = answers[std::min(answers.size() - 1, answers.size() * 99 / 100)];
+            std::printf("survey: main window's answers during passes: %zu, median %.1f ms, "
+                        "p99 %.1f ms, longest %.1f ms\n",
+                        answers.size(), answers[answers.size() / 2], p99, answers.back());
+        }
         ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
         WaitFor([&] { return ::IsWindow(dialog) ? nullptr : frame; }, 5000);
         ::PostMessageW(frame, WM_CLOSE, 0, 0);

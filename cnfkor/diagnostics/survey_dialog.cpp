@@ -17,7 +17,9 @@ namespace
 {
 const UINT kMsgRowsChanged = WM_APP + 40;
 const UINT kMsgRunEnded = WM_APP + 41;
-const UINT_PTR kCloseTimer = 7; // closes the dialog when the run is slow to end
+const UINT_PTR kCloseTimer = 7;   // closes the dialog when the run is slow to end
+const UINT_PTR kRefreshTimer = 8; // a refresh put off
+const DWORD kRefreshPeriod = 100; // ms between two refreshes of the rows
 
 // The list's columns: the CSV columns without the time and the profile, lost with its share,
 // and the state in words beside the station's name, where it is seen without scrolling.
@@ -208,7 +210,14 @@ void CSurveyDialog::ShowRow(int nIndex)
 {
     HWND hList = GetDlgItem(IDC_SURVEY_LIST);
     const std::vector<std::string> texts = RowTexts(m_rows[static_cast<size_t>(nIndex)]);
+    if (m_shown.size() != m_rows.size())
+        m_shown.assign(m_rows.size(), std::vector<std::string>(kColumnCount, std::string(1, '\1')));
+    std::vector<std::string>& shown = m_shown[static_cast<size_t>(nIndex)];
     for (int column = 0; column < kColumnCount; ++column) {
+        // Only the cells whose text changed: each change redraws its cell.
+        if (shown[static_cast<size_t>(column)] == texts[static_cast<size_t>(column)])
+            continue;
+        shown[static_cast<size_t>(column)] = texts[static_cast<size_t>(column)];
         std::wstring text = FromUtf8(texts[static_cast<size_t>(column)]);
         LVITEMW item = {};
         item.iSubItem = column;
@@ -233,7 +242,10 @@ void CSurveyDialog::ShowProgress()
                                     static_cast<unsigned>(m_run->HostCount()));
     else
         status = SurveyEndedText(m_run->Pass());
-    ::SetDlgItemTextW(m_hWnd, IDC_SURVEY_STATUS, status.c_str());
+    wchar_t current[256] = {};
+    ::GetDlgItemTextW(m_hWnd, IDC_SURVEY_STATUS, current, 256);
+    if (status != current)
+        ::SetDlgItemTextW(m_hWnd, IDC_SURVEY_STATUS, status.c_str());
 }
 
 void CSurveyDialog::UpdateButtons()
@@ -283,6 +295,7 @@ void CSurveyDialog::OnRowsChanged()
 {
     if (!m_run)
         return;
+    m_dwLastRefresh = ::GetTickCount();
     const int selected = SelectedRow();
     bool plotChanged = false;
     for (int index : m_run->TakeChanged()) {
@@ -335,6 +348,12 @@ void CSurveyDialog::OnTimer(UINT_PTR nIDEvent)
 {
     if (nIDEvent == kCloseTimer) {
         CloseNow();
+        return;
+    }
+    if (nIDEvent == kRefreshTimer) {
+        KillTimer(kRefreshTimer);
+        m_bRefreshPending = false;
+        OnRowsChanged();
         return;
     }
     CDialog::OnTimer(nIDEvent);
@@ -408,9 +427,15 @@ LRESULT CSurveyDialog::OnCustomDraw(NMLVCUSTOMDRAW* pDraw)
 LRESULT CSurveyDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case kMsgRowsChanged:
-        OnRowsChanged();
+    case kMsgRowsChanged: {
+        // At most one refresh per period: the rows of many hosts change at once.
+        const DWORD since = ::GetTickCount() - m_dwLastRefresh;
+        if (since >= kRefreshPeriod)
+            OnRowsChanged();
+        else if (!m_bRefreshPending && SetTimer(kRefreshTimer, kRefreshPeriod - since))
+            m_bRefreshPending = true;
         return 0;
+    }
     case kMsgRunEnded:
         OnRunEnded();
         return 0;

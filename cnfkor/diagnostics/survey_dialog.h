@@ -14,6 +14,7 @@
 #include "framework/framework.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class CSurveyDialog : public CDialog
@@ -52,9 +53,12 @@ private:
     int SelectedRow() const;
 
     std::vector<_ADDRESSASSOC> m_hosts;
-    std::vector<cnfkor::SurveyHostRow> m_rows; // what the list shows (without histories)
+    std::vector<cnfkor::SurveyHostRow> m_rows;     // what the list shows (without histories)
+    std::vector<std::vector<std::string>> m_shown; // the cells' texts as the list has them
     std::shared_ptr<CSurveyRun> m_run;
     bool m_bClosing = false;
+    DWORD m_dwLastRefresh = 0;      // tick count of the last refresh of the rows
+    bool m_bRefreshPending = false; // a refresh is put off to the refresh timer
     SIZE m_minSize = {0, 0};
     HFONT m_hBoldFont = nullptr; // the selected row
 };
