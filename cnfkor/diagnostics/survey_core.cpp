@@ -1,7 +1,5 @@
 #include "cnfkor/diagnostics/survey_core.h"
 
-#include "kordrv/core/kordrv_format.h"
-
 #include <cctype>
 
 namespace cnfkor
@@ -14,13 +12,6 @@ using kordrv::FormatArg;
 
 namespace
 {
-template <std::size_t N> std::string Format(const char* format, const FormatArg (&args)[N])
-{
-    char line[1024];
-    kordrv::FormatText(line, sizeof(line), format ? format : "", args, N);
-    return line;
-}
-
 std::string Number(std::uint32_t value)
 {
     return std::to_string(value);
@@ -116,7 +107,7 @@ std::string FormatExportTime(unsigned year, unsigned month, unsigned day, unsign
 {
     const FormatArg args[] = {ArgU(year), ArgU(month),  ArgU(day),
                               ArgU(hour), ArgU(minute), ArgU(second)};
-    return Format("%04u-%02u-%02u %02u:%02u:%02u", args);
+    return FormatToString("%04u-%02u-%02u %02u:%02u:%02u", args);
 }
 
 std::string FormatSurveyLine(const char* format, const SurveyHostRow& row,
@@ -131,7 +122,7 @@ std::string FormatSurveyLine(const char* format, const SurveyHostRow& row,
         ArgS(stateWord.c_str()),   ArgS(row.lastPing.c_str()), ArgS(row.lastMirror.c_str()),
         ArgU(row.stats.Sent()),    ArgU(row.stats.Answered()), ArgS(lost.c_str()),
         ArgS(min.c_str()),         ArgS(average.c_str()),      ArgS(max.c_str())};
-    return Format(format, args);
+    return FormatToString(format, args);
 }
 
 // --- CSV -----------------------------------------------------------------------------------

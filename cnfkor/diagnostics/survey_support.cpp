@@ -73,9 +73,7 @@ std::string SurveyStateWord(cnfkor::SurveyState state)
 std::wstring FormatResource(UINT nID, std::initializer_list<kordrv::FormatArg> args)
 {
     const std::string format = ToUtf8(AfxLoadString(nID));
-    char text[1024];
-    kordrv::FormatText(text, sizeof(text), format.c_str(), args.begin(), args.size());
-    return FromUtf8(text);
+    return FromUtf8(cnfkor::FormatToString(format.c_str(), args.begin(), args.size()));
 }
 
 std::wstring SurveyProgressText(std::uint32_t pass, unsigned done, unsigned hosts)

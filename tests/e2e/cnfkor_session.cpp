@@ -203,8 +203,13 @@ bool RemoteStations::Start(const std::vector<std::wstring>& stations)
 
 std::string RemoteStations::Log() const
 {
+    return ReadWholeFile(m_log);
+}
+
+std::string ReadWholeFile(const std::wstring& path)
+{
     std::string text;
-    HANDLE h = ::CreateFileW(m_log.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                              nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return text;

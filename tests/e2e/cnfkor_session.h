@@ -75,6 +75,19 @@ HWND OpenDialog(Session& s, UINT command, const std::wstring& caption);
 bool WaitClosed(HWND dialog, DWORD timeoutMs = kStep);
 bool Enabled(HWND dialog, int id);
 std::wstring ItemText(HWND dialog, int id);
+// A way of closing a dialog, for the scenarios that close one in each way.
+struct CloseWay {
+    const char* name;
+    void (*close)(HWND dialog);
+};
+// The name of a test of one way.
+inline std::string CloseWayName(const ::testing::TestParamInfo<CloseWay>& param)
+{
+    return param.param.name;
+}
+
+// The whole content of a file; empty when it cannot be read.
+std::string ReadWholeFile(const std::wstring& path);
 // ASCII for messages: other characters as "?".
 std::string Narrow(const std::wstring& text);
 

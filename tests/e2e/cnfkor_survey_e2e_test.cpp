@@ -110,21 +110,6 @@ unsigned Number(const std::wstring& text)
     return static_cast<unsigned>(std::wcstoul(text.c_str(), nullptr, 10));
 }
 
-std::string ReadFile(const std::wstring& path)
-{
-    std::string text;
-    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                             nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return text;
-    char buf[4096];
-    DWORD got = 0;
-    while (::ReadFile(h, buf, sizeof(buf), &got, nullptr) && got)
-        text.append(buf, got);
-    ::CloseHandle(h);
-    return text;
-}
-
 std::vector<std::string> Lines(const std::string& text)
 {
     std::vector<std::string> lines;
@@ -168,6 +153,24 @@ protected:
     {
         ::Sleep(400); // what was just changed is painted
         EXPECT_TRUE(e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(name), window)) << Narrow(name);
+    }
+
+    // Opens the survey and starts a pass; returns once the silent station's first mirror
+    // request has timed out, so that its second is in flight.
+    HWND StartUntilSilentTimedOut(Session& s)
+    {
+        HWND dlg = OpenDialog(s, kSurvey, L"STATIONS SURVEY");
+        if (!dlg)
+            return nullptr;
+        HWND list = ::GetDlgItem(dlg, kList);
+        e2e::ClickButton(::GetDlgItem(dlg, kStartButton));
+        const bool inFlight = e2e::WaitUntil(
+            [&] {
+                const auto rows = e2e::ListViewRows(list);
+                return rows.size() > 1 && rows[1][cMirror] == L"Request timed out";
+            },
+            kStep);
+        return inFlight ? dlg : nullptr;
     }
 
     // Waits until a run has ended: Start enabled again.
@@ -292,8 +295,8 @@ TEST_F(CnfKorSurvey, OnePassShowsEveryStateAndErrorTextThenRepeatAccumulatesAndC
     ::SendMessageW(nameBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(csv.c_str()));
     ::PostMessageW(save, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(e2e::WaitUntil([&] { return !::IsWindow(save); }, kStep));
-    ASSERT_TRUE(e2e::WaitUntil([&] { return !ReadFile(csv).empty(); }, kStep));
-    const std::vector<std::string> lines = Lines(ReadFile(csv));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !cnfkor_e2e::ReadWholeFile(csv).empty(); }, kStep));
+    const std::vector<std::string> lines = Lines(cnfkor_e2e::ReadWholeFile(csv));
     ASSERT_EQ(std::size(kHosts) + 1, lines.size());
     EXPECT_EQ(0u, lines[0].find("\xEF\xBB\xBFTime,Profile,Station,VELT address,IP address or name,"
                                 "Last ping,Last mirror request,Sent,Answered,Lost,Lost %,"
@@ -342,10 +345,7 @@ TEST_F(CnfKorSurvey, OnePassShowsEveryStateAndErrorTextThenRepeatAccumulatesAndC
 
 // Close, Esc and the close box during a pass: the dialog closes after the requests in flight,
 // within the longest time-out and a second, and sends nothing after.
-struct CloseWay {
-    const char* name;
-    void (*close)(HWND dialog);
-};
+using cnfkor_e2e::CloseWay;
 
 class CnfKorSurveyClose : public CnfKorSurvey, public ::testing::WithParamInterface<CloseWay>
 {
@@ -358,17 +358,9 @@ TEST_P(CnfKorSurveyClose, DuringAPass)
     Session s;
     ASSERT_TRUE(s.Start());
     ASSERT_TRUE(s.WaitForMainWindow(kStart));
-    HWND dlg = OpenDialog(s, kSurvey, L"STATIONS SURVEY");
+    HWND dlg = StartUntilSilentTimedOut(s);
     ASSERT_NE(nullptr, dlg);
     HWND list = ::GetDlgItem(dlg, kList);
-    e2e::ClickButton(::GetDlgItem(dlg, kStartButton));
-    // The silent station's first request has timed out: the second is in flight.
-    ASSERT_TRUE(e2e::WaitUntil(
-        [&] {
-            const auto rows = e2e::ListViewRows(list);
-            return rows.size() > 1 && rows[1][cMirror] == L"Request timed out";
-        },
-        kStep));
     const DWORD begin = ::GetTickCount();
     GetParam().close(dlg);
     size_t sent = 0;
@@ -405,7 +397,7 @@ INSTANTIATE_TEST_SUITE_P(
                      e2e::PressKeys({VK_ESCAPE});
                  }},
         CloseWay{"CloseBox", [](HWND d) { ::PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); }}),
-    [](const ::testing::TestParamInfo<CloseWay>& param) { return param.param.name; });
+    cnfkor_e2e::CloseWayName);
 
 TEST_F(CnfKorSurvey, StopEndsAfterTheRequestsInFlight)
 {
@@ -413,17 +405,10 @@ TEST_F(CnfKorSurvey, StopEndsAfterTheRequestsInFlight)
     Session s;
     ASSERT_TRUE(s.Start());
     ASSERT_TRUE(s.WaitForMainWindow(kStart));
-    HWND dlg = OpenDialog(s, kSurvey, L"STATIONS SURVEY");
+    HWND dlg = StartUntilSilentTimedOut(s);
     ASSERT_NE(nullptr, dlg);
     HWND list = ::GetDlgItem(dlg, kList);
-    e2e::ClickButton(::GetDlgItem(dlg, kStartButton));
-    ASSERT_TRUE(e2e::WaitUntil([&] { return Enabled(dlg, kStopButton); }, kStep));
-    ASSERT_TRUE(e2e::WaitUntil(
-        [&] {
-            const auto rows = e2e::ListViewRows(list);
-            return rows.size() > 1 && rows[1][cMirror] == L"Request timed out";
-        },
-        kStep));
+    EXPECT_TRUE(Enabled(dlg, kStopButton));
     e2e::ClickButton(::GetDlgItem(dlg, kStopButton));
     EXPECT_TRUE(e2e::WaitUntil([&] { return !Enabled(dlg, kStopButton); }, kStep));
     ASSERT_TRUE(WaitEnded(dlg, 2000 + 1500));
@@ -603,7 +588,7 @@ TEST_F(CnfKorSurvey, CommandLineExitCodesLinesAndCsv)
         << out[2];
     EXPECT_NE(std::string::npos, out[8].find("NOWHERE  1.11  127.255.255.255  No answer"))
         << out[8];
-    std::vector<std::string> lines = Lines(ReadFile(csv));
+    std::vector<std::string> lines = Lines(cnfkor_e2e::ReadWholeFile(csv));
     ASSERT_EQ(std::size(kHosts) + 1, lines.size());
     EXPECT_EQ(0u, lines[0].find("\xEF\xBB\xBFTime,Profile,Station,"));
     EXPECT_NE(std::string::npos, lines[1].find(",KOR01,GOOD,1.5,127.0.0.2,"));
@@ -612,7 +597,7 @@ TEST_F(CnfKorSurvey, CommandLineExitCodesLinesAndCsv)
     ASSERT_TRUE(SeedHosts(3, {kHosts[0].host, kHosts[4].host}));
     run = RunCommandLine(L"/survey kor03 /passes 2 /csv \"" + csv + L"\"");
     EXPECT_EQ(0u, run.exitCode) << run.output;
-    lines = Lines(ReadFile(csv));
+    lines = Lines(cnfkor_e2e::ReadWholeFile(csv));
     ASSERT_EQ(3u, lines.size());
     EXPECT_NE(std::string::npos, lines[1].find(",KOR03,GOOD,1.5,127.0.0.2,")) << lines[1];
     EXPECT_NE(std::string::npos, lines[1].find(",6,6,0,0,")) << lines[1];

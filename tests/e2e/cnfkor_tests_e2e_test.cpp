@@ -586,10 +586,7 @@ TEST_F(CnfKorSilent, ClosingTheToolDuringARunEndsItCleanly)
 
 // Close, Esc and the close box during a run: the dialog closes after the request in progress,
 // with no request after it.
-struct CloseWay {
-    const char* name;
-    void (*close)(HWND dialog);
-};
+using cnfkor_e2e::CloseWay;
 
 class CnfKorSilentClose : public CnfKorSilent, public ::testing::WithParamInterface<CloseWay>
 {
@@ -638,5 +635,5 @@ INSTANTIATE_TEST_SUITE_P(
         CloseWay{"CloseButton", [](HWND d) { e2e::ClickButton(::GetDlgItem(d, IDOK)); }},
         CloseWay{"Escape", [](HWND d) { ::PostMessageW(d, WM_COMMAND, IDCANCEL, 0); }},
         CloseWay{"CloseBox", [](HWND d) { ::PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); }}),
-    [](const ::testing::TestParamInfo<CloseWay>& param) { return param.param.name; });
+    cnfkor_e2e::CloseWayName);
 } // namespace

@@ -5,7 +5,7 @@
 //   2-mirror.png    a mirror run against the first station, which answers
 //   2-mirror-refused.png  a mirror run against a station that refuses the connection
 //   3-ping.png      a ping run against the first station
-//   3-survey.png    a survey pass over the profile's stations, the second one's plot shown
+//   3-survey.png    a survey pass over the profile's stations, the first one's plot shown
 //   4-running.png   the main window after Start, with the running icon sequence
 //   5-monitor.png   the monitor's sheet of the started instance
 // then stops the instance again and closes the tool. It prints the name of each picture.
@@ -87,7 +87,7 @@ bool TestRun(HWND frame, UINT command, const wchar_t* caption, int stationCombo,
     return ended && shot;
 }
 
-// Test > Survey: one pass over the profile's stations, the second row selected for its plot.
+// Test > Survey: one pass over the profile's stations; the first row's plot shows.
 bool SurveyPass(HWND frame)
 {
     ::PostMessageW(frame, WM_COMMAND, 3100, 0);
@@ -110,7 +110,6 @@ bool SurveyPass(HWND frame)
     // Running (Stop enabled), then ended (Start enabled again).
     e2e::WaitUntil([&] { return ::IsWindowEnabled(::GetDlgItem(dlg, 4107)) != FALSE; }, kWait);
     const bool ended = e2e::WaitUntil([&] { return ::IsWindowEnabled(start) != FALSE; }, 60000);
-    ::PostMessageW(::GetDlgItem(dlg, 4101), WM_KEYDOWN, VK_DOWN, 0);
     const bool shot = Shot(L"3-survey.png", dlg);
     e2e::ClickButton(::GetDlgItem(dlg, IDOK));
     e2e::WaitUntil([&] { return !::IsWindow(dlg); }, kWait);
