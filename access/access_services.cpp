@@ -51,13 +51,21 @@ unsigned char& field_of(DTGR_ADR& adr, DTGR_SRCE_DEST half, Field field)
     return dest ? adr.dest_ext[2] : adr.srce_ext[2];
 }
 
-// Common body of the Write_ operations whose range check comes before the half.
-short store_checked(DTGR_ADR* adr, DTGR_SRCE_DEST half, short value, int nok, Field field)
+// The first checks of every Write_ operation: a record, long enough for the VELT part.
+short check_record(const DTGR_ADR* adr)
 {
     if (adr == nullptr)
         return -2;
     if (adr->length < kVeltPartSize)
         return -11;
+    return 0;
+}
+
+// Common body of the Write_ operations whose range check comes before the half.
+short store_checked(DTGR_ADR* adr, DTGR_SRCE_DEST half, short value, int nok, Field field)
+{
+    if (short rc = check_record(adr))
+        return rc;
     if (nok)
         return -3;
     if (!valid_half(half))
@@ -265,10 +273,8 @@ short CAccessServices::Write_net(DTGR_SRCE_DEST half, DTGR_ADR* adr, short value
 
 short CAccessServices::Write_sta(DTGR_SRCE_DEST half, DTGR_ADR* adr, short value) const
 {
-    if (adr == nullptr)
-        return -2;
-    if (adr->length < kVeltPartSize)
-        return -11;
+    if (short rc = check_record(adr))
+        return rc;
     if (!valid_half(half))
         return -1;
     if (half == SRCE ? Srce_sta_is_nok(value) : Dest_sta_is_nok(value))
@@ -314,10 +320,8 @@ short CAccessServices::Write_ref(DTGR_SRCE_DEST half, DTGR_ADR* adr, short value
 
 short CAccessServices::Write_ext_lfip(DTGR_SRCE_DEST half, DTGR_ADR* adr, short value) const
 {
-    if (adr == nullptr)
-        return -2;
-    if (adr->length < kVeltPartSize)
-        return -11;
+    if (short rc = check_record(adr))
+        return rc;
     if (!valid_half(half))
         return -1;
     const auto word = static_cast<unsigned short>(value);

@@ -30,8 +30,6 @@ void CDataExchange::Fail(UINT nIDPrompt, const std::wstring& arg1, const std::ws
     m_bFailed = true;
 }
 
-namespace
-{
 std::wstring ControlText(HWND hCtrl)
 {
     int length = ::GetWindowTextLengthW(hCtrl);
@@ -40,6 +38,9 @@ std::wstring ControlText(HWND hCtrl)
     text.resize(got > 0 ? static_cast<size_t>(got) : 0);
     return text;
 }
+
+namespace
+{
 
 // A whole decimal number (blanks around it allowed); false for anything else.
 bool ParseNumber(const std::wstring& text, bool allowSign, long long* value)
@@ -72,6 +73,25 @@ void SetControlText(HWND hCtrl, const wchar_t* text)
     if (ControlText(hCtrl) != text)
         ::SetWindowTextW(hCtrl, text);
 }
+
+// The body of the number forms of DDX_Text: *value to the control, or the control's number,
+// within [low, high], to *value (true; a text that is no such number fails with 61712).
+bool ExchangeNumber(CDataExchange* pDX, int nIDC, bool allowSign, long long low, long long high,
+                    long long* value)
+{
+    HWND hCtrl = pDX->PrepareCtrl(nIDC);
+    if (!pDX->m_bSaveAndValidate) {
+        SetControlText(hCtrl, std::to_wstring(*value).c_str());
+        return false;
+    }
+    long long v = 0;
+    if (!ParseNumber(ControlText(hCtrl), allowSign, &v) || v < low || v > high) {
+        pDX->Fail(AFX_IDP_PARSE_INT);
+        return false;
+    }
+    *value = v;
+    return true;
+}
 } // namespace
 
 void DDX_Text(CDataExchange* pDX, int nIDC, std::wstring& value)
@@ -89,34 +109,18 @@ void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value)
 {
     if (pDX->m_bFailed)
         return;
-    HWND hCtrl = pDX->PrepareCtrl(nIDC);
-    if (pDX->m_bSaveAndValidate) {
-        long long v = 0;
-        if (!ParseNumber(ControlText(hCtrl), false, &v))
-            return pDX->Fail(AFX_IDP_PARSE_INT);
+    long long v = value;
+    if (ExchangeNumber(pDX, nIDC, false, 0, 0xFFFFFFFFLL, &v))
         value = static_cast<UINT>(v);
-    } else {
-        wchar_t text[16];
-        std::swprintf(text, 16, L"%u", value);
-        SetControlText(hCtrl, text);
-    }
 }
 
 void DDX_Text(CDataExchange* pDX, int nIDC, int& value)
 {
     if (pDX->m_bFailed)
         return;
-    HWND hCtrl = pDX->PrepareCtrl(nIDC);
-    if (pDX->m_bSaveAndValidate) {
-        long long v = 0;
-        if (!ParseNumber(ControlText(hCtrl), true, &v) || v > 0x7FFFFFFF || v < -0x7FFFFFFF - 1)
-            return pDX->Fail(AFX_IDP_PARSE_INT);
+    long long v = value;
+    if (ExchangeNumber(pDX, nIDC, true, -0x7FFFFFFFLL - 1, 0x7FFFFFFF, &v))
         value = static_cast<int>(v);
-    } else {
-        wchar_t text[16];
-        std::swprintf(text, 16, L"%d", value);
-        SetControlText(hCtrl, text);
-    }
 }
 
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl)

@@ -35,6 +35,9 @@ public:
     int m_idLastControl = 0;
 };
 
+// The whole text of a control (empty for a null handle).
+std::wstring ControlText(HWND hCtrl);
+
 // Text of control nIDC <-> value. The number forms read and write decimal; a text that is not
 // a number fails with prompt 61712.
 void DDX_Text(CDataExchange* pDX, int nIDC, std::wstring& value);

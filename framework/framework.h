@@ -9,5 +9,6 @@
 #include "framework/framewnd.h"
 #include "framework/framework_ids.h"
 #include "framework/propsheet.h"
+#include "framework/text_convert.h"
 #include "framework/winapp.h"
 #include "framework/wnd.h"

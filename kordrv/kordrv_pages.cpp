@@ -22,14 +22,7 @@ DRV_STATE_BLOCK& Block()
 // Texts from the block (host and station names) are in the system's code page.
 std::wstring WidenAnsi(const char* text)
 {
-    if (!text || !*text)
-        return std::wstring();
-    int n = ::MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    std::wstring out(static_cast<size_t>(n > 0 ? n : 1), L'\0');
-    if (n > 0)
-        ::MultiByteToWideChar(CP_ACP, 0, text, -1, &out[0], n);
-    out.resize(wcslen(out.c_str()));
-    return out;
+    return AfxWiden(text, CP_ACP);
 }
 
 std::wstring DottedIp(const std::uint8_t ip[4])
@@ -45,15 +38,9 @@ bool IsRefresh(WPARAM wParam)
 }
 } // namespace
 
-// --- TCP/IP page -------------------------------------------------------------------------------
+// --- TCP/IP and VELT pages ------------------------------------------------------------------
 
-CKorDrvTcpIpPage::CKorDrvTcpIpPage() : CPropertyPage(IDD_TCPIP_PAGE) {}
-
-BEGIN_COMMAND_MAP(CKorDrvTcpIpPage, CPropertyPage)
-ON_BN_CLICKED(IDC_TCPIP_PLUS, OnPlus)
-END_COMMAND_MAP()
-
-BOOL CKorDrvTcpIpPage::OnCommand(WPARAM wParam, LPARAM lParam)
+BOOL CKorDrvCounterPage::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (IsRefresh(wParam)) {
         Refresh();
@@ -62,17 +49,33 @@ BOOL CKorDrvTcpIpPage::OnCommand(WPARAM wParam, LPARAM lParam)
     return CPropertyPage::OnCommand(wParam, lParam);
 }
 
+void CKorDrvCounterPage::ExchangeCounters(CDataExchange* pDX, const int (&ids)[6])
+{
+    DDX_Text(pDX, ids[0], m_nConnections);
+    DDX_Text(pDX, ids[1], m_nConnected);
+    DDX_Text(pDX, ids[2], m_nSendTotal);
+    DDX_Text(pDX, ids[3], m_nRecvTotal);
+    DDX_Text(pDX, ids[4], m_nSendErrors);
+    DDX_Text(pDX, ids[5], m_nRecvErrors);
+}
+
+// --- TCP/IP page -------------------------------------------------------------------------------
+
+CKorDrvTcpIpPage::CKorDrvTcpIpPage() : CKorDrvCounterPage(IDD_TCPIP_PAGE) {}
+
+BEGIN_COMMAND_MAP(CKorDrvTcpIpPage, CPropertyPage)
+ON_BN_CLICKED(IDC_TCPIP_PLUS, OnPlus)
+END_COMMAND_MAP()
+
 void CKorDrvTcpIpPage::DoDataExchange(CDataExchange* pDX)
 {
+    static const int kCounterIds[6] = {IDC_TCPIP_CONNECTIONS, IDC_TCPIP_CONNECTED,
+                                       IDC_TCPIP_SEND_TOTAL,  IDC_TCPIP_RECV_TOTAL,
+                                       IDC_TCPIP_SEND_ERRORS, IDC_TCPIP_RECV_ERRORS};
     DDX_Text(pDX, IDC_TCPIP_HOST_NAME, m_strHostName);
     DDX_Text(pDX, IDC_TCPIP_ADDRESS, m_strAddress);
     DDX_Text(pDX, IDC_TCPIP_ADAPTER, m_nAdapter);
-    DDX_Text(pDX, IDC_TCPIP_CONNECTIONS, m_nConnections);
-    DDX_Text(pDX, IDC_TCPIP_CONNECTED, m_nConnected);
-    DDX_Text(pDX, IDC_TCPIP_SEND_TOTAL, m_nSendTotal);
-    DDX_Text(pDX, IDC_TCPIP_RECV_TOTAL, m_nRecvTotal);
-    DDX_Text(pDX, IDC_TCPIP_SEND_ERRORS, m_nSendErrors);
-    DDX_Text(pDX, IDC_TCPIP_RECV_ERRORS, m_nRecvErrors);
+    ExchangeCounters(pDX, kCounterIds);
 }
 
 BOOL CKorDrvTcpIpPage::OnInitDialog()
@@ -94,12 +97,7 @@ void CKorDrvTcpIpPage::Refresh()
         BlockLock lock;
         c = ReadIpPageCounters(Block());
     }
-    m_nConnections = c.connections;
-    m_nConnected = c.connected;
-    m_nSendTotal = c.sendTotal;
-    m_nRecvTotal = c.recvTotal;
-    m_nSendErrors = c.sendErrors;
-    m_nRecvErrors = c.recvErrors;
+    TakeCounters(c);
     m_strAddress = DottedIp(Block().local_ip);
     UpdateData(FALSE);
 }
@@ -112,32 +110,21 @@ void CKorDrvTcpIpPage::OnPlus()
 
 // --- VELT page ---------------------------------------------------------------------------------
 
-CKorDrvVeltPage::CKorDrvVeltPage() : CPropertyPage(IDD_VELT_PAGE) {}
+CKorDrvVeltPage::CKorDrvVeltPage() : CKorDrvCounterPage(IDD_VELT_PAGE) {}
 
 BEGIN_COMMAND_MAP(CKorDrvVeltPage, CPropertyPage)
 ON_BN_CLICKED(IDC_VELT_PLUS, OnPlus)
 END_COMMAND_MAP()
 
-BOOL CKorDrvVeltPage::OnCommand(WPARAM wParam, LPARAM lParam)
-{
-    if (IsRefresh(wParam)) {
-        Refresh();
-        return TRUE;
-    }
-    return CPropertyPage::OnCommand(wParam, lParam);
-}
-
 void CKorDrvVeltPage::DoDataExchange(CDataExchange* pDX)
 {
+    static const int kCounterIds[6] = {IDC_VELT_CONNECTIONS, IDC_VELT_CONNECTED,
+                                       IDC_VELT_SEND_TOTAL,  IDC_VELT_RECV_TOTAL,
+                                       IDC_VELT_SEND_ERRORS, IDC_VELT_RECV_ERRORS};
     DDX_Text(pDX, IDC_VELT_ADDRESS, m_strLocalAddress);
     DDX_Text(pDX, IDC_VELT_HANDLES_OPENED, m_nHandlesOpened);
     DDX_Text(pDX, IDC_VELT_SOCKETS_ATTACHED, m_nSocketsAttached);
-    DDX_Text(pDX, IDC_VELT_CONNECTIONS, m_nConnections);
-    DDX_Text(pDX, IDC_VELT_CONNECTED, m_nConnected);
-    DDX_Text(pDX, IDC_VELT_SEND_TOTAL, m_nSendTotal);
-    DDX_Text(pDX, IDC_VELT_RECV_TOTAL, m_nRecvTotal);
-    DDX_Text(pDX, IDC_VELT_SEND_ERRORS, m_nSendErrors);
-    DDX_Text(pDX, IDC_VELT_RECV_ERRORS, m_nRecvErrors);
+    ExchangeCounters(pDX, kCounterIds);
 }
 
 BOOL CKorDrvVeltPage::OnInitDialog()
@@ -160,12 +147,7 @@ void CKorDrvVeltPage::Refresh()
     }
     m_nHandlesOpened = c.handlesOpened;
     m_nSocketsAttached = c.socketsAttached;
-    m_nConnections = c.connections;
-    m_nConnected = c.connected;
-    m_nSendTotal = c.sendTotal;
-    m_nRecvTotal = c.recvTotal;
-    m_nSendErrors = c.sendErrors;
-    m_nRecvErrors = c.recvErrors;
+    TakeCounters(c);
     UpdateData(FALSE);
 }
 

@@ -10,33 +10,60 @@
 
 #include <string>
 
-class CKorDrvTcpIpPage : public CPropertyPage
+// What the TCP/IP and VELT pages have in common: the six connection counters and the refresh
+// on the sheet's command.
+class CKorDrvCounterPage : public CPropertyPage
 {
 public:
-    CKorDrvTcpIpPage();
-
     UINT m_nConnections = 0;
     UINT m_nConnected = 0;
     UINT m_nSendTotal = 0;
     UINT m_nRecvTotal = 0;
     UINT m_nSendErrors = 0;
     UINT m_nRecvErrors = 0;
+
+protected:
+    explicit CKorDrvCounterPage(UINT nIDTemplate) : CPropertyPage(nIDTemplate) {}
+
+    // ID_SHEET_REFRESH: refresh and report it handled; the rest to the command map.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // Reads the block and shows what changed.
+    virtual void Refresh() = 0;
+
+    // The six counters of a page's values (connections, connected, sent, received, send
+    // errors, receive errors).
+    template <class Counters> void TakeCounters(const Counters& c)
+    {
+        m_nConnections = c.connections;
+        m_nConnected = c.connected;
+        m_nSendTotal = c.sendTotal;
+        m_nRecvTotal = c.recvTotal;
+        m_nSendErrors = c.sendErrors;
+        m_nRecvErrors = c.recvErrors;
+    }
+    // Exchanges the six counters with the page's controls, given in the order above.
+    void ExchangeCounters(CDataExchange* pDX, const int (&ids)[6]);
+};
+
+class CKorDrvTcpIpPage : public CKorDrvCounterPage
+{
+public:
+    CKorDrvTcpIpPage();
+
     std::wstring m_strHostName;
     std::wstring m_strAddress;
     UINT m_nAdapter = 0;
 
 protected:
-    // ID_SHEET_REFRESH: refresh and report it handled; the rest to the command map.
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
-    void Refresh();
+    void Refresh() override;
     void OnPlus();
 
     DECLARE_COMMAND_MAP()
 };
 
-class CKorDrvVeltPage : public CPropertyPage
+class CKorDrvVeltPage : public CKorDrvCounterPage
 {
 public:
     CKorDrvVeltPage();
@@ -44,18 +71,11 @@ public:
     std::wstring m_strLocalAddress;
     UINT m_nHandlesOpened = 0;
     UINT m_nSocketsAttached = 0;
-    UINT m_nConnections = 0;
-    UINT m_nConnected = 0;
-    UINT m_nSendTotal = 0;
-    UINT m_nRecvTotal = 0;
-    UINT m_nSendErrors = 0;
-    UINT m_nRecvErrors = 0;
 
 protected:
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
-    void Refresh();
+    void Refresh() override;
     void OnPlus();
 
     DECLARE_COMMAND_MAP()

@@ -1,7 +1,8 @@
 #include "kordrv/monitor.h"
 
-#include "kordrv/core/kordrv_format.h"
+#include "framework/text_convert.h"
 #include "kordrv/core/kordrv_ids.h"
+#include "shared/text_format.h"
 #include "shared/drv_block_ops.h"
 #include "shared/drv_names.h"
 
@@ -13,6 +14,8 @@
 
 namespace kordrv
 {
+
+using namespace kortext;
 
 MonitorState::MonitorState()
 {
@@ -35,28 +38,18 @@ MonitorState& Monitor()
 
 std::string LoadUtf8(UINT nID)
 {
+    // With a length of 0 LoadStringW hands out the resource's own text, not terminated.
     const wchar_t* text = nullptr;
     int length =
         ::LoadStringW(::GetModuleHandleW(nullptr), nID, reinterpret_cast<LPWSTR>(&text), 0);
     if (length <= 0 || !text)
         return std::string();
-    int bytes = ::WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(bytes > 0 ? bytes : 0), '\0');
-    if (bytes > 0)
-        ::WideCharToMultiByte(CP_UTF8, 0, text, length, &out[0], bytes, nullptr, nullptr);
-    return out;
+    return AfxNarrow(std::wstring(text, static_cast<size_t>(length)), CP_UTF8);
 }
 
 std::wstring Widen(const char* utf8)
 {
-    if (!utf8 || !*utf8)
-        return std::wstring();
-    int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
-    std::wstring out(static_cast<size_t>(n > 0 ? n : 1), L'\0');
-    if (n > 0)
-        ::MultiByteToWideChar(CP_UTF8, 0, utf8, -1, &out[0], n);
-    out.resize(std::wcslen(out.c_str()));
-    return out;
+    return AfxWiden(utf8, CP_UTF8);
 }
 
 DRV_VERSION_INFO ReadModuleVersion()

@@ -3,7 +3,7 @@
 // publishes. Its name, limit and position live in the shared block.
 #pragma once
 
-#include "kordrv/core/kordrv_format.h"
+#include "shared/text_format.h"
 #include "kordrv/core/kordrv_tune.h"
 #include "shared/drv_block.h"
 
@@ -13,6 +13,9 @@
 
 namespace kordrv
 {
+
+// The bounded writer and formatter shared with the configuration tool.
+using namespace kortext;
 
 // Opens `name` for writing as the monitor's log: created or truncated, text mode, committed
 // to disk on every flush, for this process alone. Null on failure, with the reason in *result.

@@ -27,8 +27,8 @@ constexpr std::size_t kDrvToolViewSize32 = 1392;
 
 // --- Instances, commands, refresh --------------------------------------------------------------
 
-constexpr int kDrvFirstInstance = 1;
-constexpr int kDrvLastInstance = 9;
+// Driver instances 1..9; the tool's profile slot of instance n is n - 1.
+constexpr int kDrvInstanceCount = 9;
 
 constexpr std::uint32_t kDrvCommandCloseAllIp = 1; // the only command the monitor sends
 constexpr std::int32_t kDrvCommandPending = -1;    // `command_result` while the service works

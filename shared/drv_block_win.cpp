@@ -3,8 +3,7 @@
 #include "shared/drv_names.h"
 
 CDriverBlock::CDriverBlock()
-    : m_hMapping(nullptr), m_pBlock(nullptr), m_pCopies(new DRV_ENTRY_COPIES()),
-      m_dwLastError(0)
+    : m_hMapping(nullptr), m_pBlock(nullptr), m_pCopies(new DRV_ENTRY_COPIES()), m_dwLastError(0)
 {
 }
 
@@ -131,11 +130,11 @@ HANDLE CreateStopRequestEvent(DWORD monitorProcessId)
     return CreateEventA(nullptr, FALSE, FALSE, name);
 }
 
-bool SignalStopRequest(DWORD monitorProcessId)
+namespace
 {
-    char name[kDrvNameBufferSize];
-    if (!FormatStopRequestEventName(name, sizeof(name), monitorProcessId))
-        return false;
+// Sets the existing event of that name; false when it does not exist or cannot be set.
+bool SignalNamedEvent(const char* name)
+{
     HANDLE event = OpenEventA(EVENT_MODIFY_STATE, FALSE, name);
     if (!event)
         return false;
@@ -143,16 +142,17 @@ bool SignalStopRequest(DWORD monitorProcessId)
     CloseHandle(event);
     return ok != FALSE;
 }
+} // namespace
+
+bool SignalStopRequest(DWORD monitorProcessId)
+{
+    char name[kDrvNameBufferSize];
+    return FormatStopRequestEventName(name, sizeof(name), monitorProcessId) &&
+           SignalNamedEvent(name);
+}
 
 bool SignalStopAck(int instance)
 {
     char name[kDrvNameBufferSize];
-    if (!FormatStopAckEventName(name, sizeof(name), instance))
-        return false;
-    HANDLE event = OpenEventA(EVENT_MODIFY_STATE, FALSE, name);
-    if (!event)
-        return false;
-    BOOL ok = SetEvent(event);
-    CloseHandle(event);
-    return ok != FALSE;
+    return FormatStopAckEventName(name, sizeof(name), instance) && SignalNamedEvent(name);
 }

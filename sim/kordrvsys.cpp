@@ -10,7 +10,8 @@
 
 #include "shared/drv_block.h"
 
-namespace {
+namespace
+{
 
 const char kUsage[] =
     "usage: KorDrvSys.exe -I<n> [-F[ ]scenario.txt] [-T[ ]seconds] [-Q]\n"
@@ -44,8 +45,8 @@ int g_rawCount;
 bool ParseIp(const char* text, std::uint8_t out[4])
 {
     unsigned a, b, c, d;
-    if (std::sscanf(text, "%u.%u.%u.%u", &a, &b, &c, &d) != 4 || a > 255 || b > 255 ||
-        c > 255 || d > 255)
+    if (std::sscanf(text, "%u.%u.%u.%u", &a, &b, &c, &d) != 4 || a > 255 || b > 255 || c > 255 ||
+        d > 255)
         return false;
     out[0] = static_cast<std::uint8_t>(a);
     out[1] = static_cast<std::uint8_t>(b);
@@ -197,8 +198,7 @@ SOCKET Listen(int instance)
     a.sin_addr.s_addr = htonl(INADDR_ANY);
     if (s == INVALID_SOCKET || bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 ||
         listen(s, 4) != 0) {
-        std::fprintf(stderr, "KorDrvSys: cannot listen on port %d (%d)\n", port,
-                     WSAGetLastError());
+        std::fprintf(stderr, "KorDrvSys: cannot listen on port %d (%d)\n", port, WSAGetLastError());
         if (s != INVALID_SOCKET)
             closesocket(s);
         return INVALID_SOCKET;
@@ -249,7 +249,7 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if (instance < kDrvFirstInstance || instance > kDrvLastInstance) {
+    if (instance < 1 || instance > kDrvInstanceCount) {
         std::fputs(kUsage, stderr);
         return 2;
     }

@@ -1,13 +1,13 @@
 #include "cnfkor/about/about_texts.h"
 
-#include "kordrv/core/kordrv_format.h"
+#include "shared/text_format.h"
 
 namespace cnfkor
 {
 
-using kordrv::ArgS;
-using kordrv::ArgU;
-using kordrv::FormatArg;
+using kortext::ArgS;
+using kortext::ArgU;
+using kortext::FormatArg;
 
 namespace
 {
@@ -15,9 +15,7 @@ constexpr std::size_t kLineSize = 256;
 
 template <std::size_t N> std::string Format(const char* format, const FormatArg (&args)[N])
 {
-    char line[kLineSize];
-    kordrv::FormatText(line, sizeof(line), format ? format : "", args, N);
-    return line;
+    return kortext::FormatString<kLineSize>(format, args);
 }
 } // namespace
 

@@ -18,15 +18,7 @@ namespace
 // A string of the string table in the program's code page (the registry names are ANSI).
 std::string LoadNarrowString(UINT nID)
 {
-    std::wstring text = AfxLoadString(nID);
-    if (text.empty())
-        return std::string();
-    int size = ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()),
-                                     nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), &narrow[0], size,
-                          nullptr, nullptr);
-    return narrow;
+    return AfxNarrow(AfxLoadString(nID), CP_ACP);
 }
 
 // The system's text for an error code, in an OK box.

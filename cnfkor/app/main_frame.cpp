@@ -36,27 +36,25 @@ ON_UPDATE_COMMAND_UI(ID_KOR_STOP, OnUpdateKorStop)
 ON_UPDATE_COMMAND_UI(ID_KOR_RESET, OnUpdateKorReset)
 ON_UPDATE_COMMAND_UI(ID_TEST_MIRROR, OnUpdateTestMirror)
 ON_UPDATE_COMMAND_UI(ID_TEST_SURVEY, OnUpdateTestMirror) // it sends mirror requests too
-// --- Import and export of the configuration (always enabled) ---
+ON_COMMAND(ID_UPDATE_STATE_ICON, UpdateStateIcon)
+// Profiles.
+ON_COMMAND(ID_PROFILE_CREATE, OnProfileCreate)
+ON_COMMAND(ID_PROFILE_REMOVE, OnProfileRemove)
+// Driver instance control.
+ON_COMMAND(ID_KOR_START, OnKorStart)
+ON_COMMAND(ID_KOR_STOP, OnKorStop)
+ON_COMMAND(ID_KOR_RESET, OnKorReset)
+// Import and export of the configuration (always enabled).
 ON_COMMAND(ID_CONFIG_EXPORT_ALL, OnConfigExportAll)
 ON_COMMAND(ID_CONFIG_IMPORT_ALL, OnConfigImportAll)
 ON_COMMAND(ID_CONFIG_EXPORT_HOSTS, OnConfigExportHosts)
 ON_COMMAND(ID_CONFIG_IMPORT_HOSTS, OnConfigImportHosts)
-// --- end of import and export ---
 // Test menu and About.
 ON_COMMAND(ID_TEST_MIRROR, OnTestMirror)
 ON_COMMAND(ID_TEST_PING, OnTestPing)
 ON_COMMAND(ID_TEST_SURVEY, OnTestSurvey)
 ON_COMMAND(ID_TEST_OPTIONS, OnTestOptions)
 ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
-// --- Driver instance control ---
-ON_COMMAND(ID_KOR_START, OnKorStart)
-ON_COMMAND(ID_KOR_STOP, OnKorStop)
-ON_COMMAND(ID_KOR_RESET, OnKorReset)
-// --- end of driver instance control ---
-// --- Profile creation and removal ---
-ON_COMMAND(ID_PROFILE_CREATE, OnProfileCreate)
-ON_COMMAND(ID_PROFILE_REMOVE, OnProfileRemove)
-// --- end of profile creation and removal ---
 END_COMMAND_MAP()
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCTW& cs)
@@ -77,7 +75,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCTW lpCreateStruct)
     // Which instances run. Which process runs which instance is read once the window shows
     // (every command reads it again before use).
     PostMessage(kShownMessage);
-    for (int slot = 0; slot < kProfileSlots; ++slot)
+    for (int slot = 0; slot < kDrvInstanceCount; ++slot)
         m_DriverState[slot] = IsInstanceRunning(slot) ? 1 : 0;
 
     int iconPane = m_wndStatusBar.CommandToIndex(ID_INDICATOR_DRIVER);
@@ -94,7 +92,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCTW lpCreateStruct)
 
 int CMainFrame::CurrentDriverState() const
 {
-    if (g_nCurrentProfile < 0 || g_nCurrentProfile >= kProfileSlots)
+    if (g_nCurrentProfile < 0 || g_nCurrentProfile >= kDrvInstanceCount)
         return 0; // no profile: shown as stopped
     return m_DriverState[g_nCurrentProfile];
 }
@@ -129,7 +127,7 @@ BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
 
 void CMainFrame::OnDriverStateNotify(int nInstance, bool bRunning)
 {
-    if (nInstance < 1 || nInstance > kProfileSlots)
+    if (nInstance < 1 || nInstance > kDrvInstanceCount)
         return; // no such profile: ignored
     int slot = nInstance - 1;
     if (bRunning)
@@ -144,7 +142,7 @@ void CMainFrame::OnDriverStateNotify(int nInstance, bool bRunning)
 
 void CMainFrame::OnUpdateProfileCreate(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(g_nProfileCount != kProfileSlots);
+    pCmdUI->Enable(g_nProfileCount != kDrvInstanceCount);
 }
 
 void CMainFrame::OnUpdateProfileRemove(CCmdUI* pCmdUI)
@@ -175,39 +173,47 @@ void CMainFrame::OnUpdateTestMirror(CCmdUI* pCmdUI)
     pCmdUI->Enable(CurrentDriverState() == 0 && g_nCurrentProfile >= 0);
 }
 
-// --- Test menu and About ---------------------------------------------------------------------
+// --- Profiles ----------------------------------------------------------------------------
 
-void CMainFrame::OnTestMirror()
+void CMainFrame::OnProfileCreate()
 {
-    CMirror dialog(this);
-    dialog.DoModal();
+    if (!KeepEditsBeforeProfileChange())
+        return;
+    CCreateDeviceDialog dlg(this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    // The dialog has declared the profile already; the frame declares it once more.
+    QueueCvConfig(("+" + dlg.m_strProfileName).c_str());
+    PostReloadProfiles();
 }
 
-void CMainFrame::OnTestPing()
+void CMainFrame::OnProfileRemove()
 {
-    CPingDialog dialog(this);
-    dialog.DoModal();
+    if (!KeepEditsBeforeProfileChange())
+        return;
+    CRemoveDeviceDialog dlg(this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    // Nothing was removed when the driver was in use: nothing to withdraw.
+    if (!dlg.m_strRemovedName.empty())
+        QueueCvConfig(("-" + dlg.m_strRemovedName).c_str());
+    UpdateStateIcon(); // the current profile may have changed
+    PostReloadProfiles();
 }
 
-void CMainFrame::OnTestSurvey()
+bool CMainFrame::KeepEditsBeforeProfileChange()
 {
-    CSurveyDialog dialog(this);
-    dialog.DoModal();
+    auto* pEditor = dynamic_cast<CProperties*>(GetActiveView());
+    return !pEditor || pEditor->SaveEditsBeforeLeaving();
 }
 
-void CMainFrame::OnTestOptions()
+void CMainFrame::PostReloadProfiles()
 {
-    // No parent of its own: the sheet is owned by the main window, which waits for it.
-    COptionsSheet sheet(AfxLoadString(IDS_OPTIONS_CAPTION).c_str(), nullptr, 0);
-    sheet.DoModal();
+    if (CView* pView = GetActiveView())
+        pView->PostMessage(WM_COMMAND, ID_RELOAD_PROFILES, 0);
 }
 
-void CMainFrame::OnAppAbout()
-{
-    CAboutBox about(this);
-    about.DoModal();
-}
-// --- Driver instance control ---
+// --- Driver instance control -------------------------------------------------------------
 
 namespace
 {
@@ -216,7 +222,7 @@ const DWORD kResetPauseMs = 3000; // between the stop and the new start of a res
 
 bool HasCurrentProfile()
 {
-    return g_nCurrentProfile >= 0 && g_nCurrentProfile < kProfileSlots;
+    return g_nCurrentProfile >= 0 && g_nCurrentProfile < kDrvInstanceCount;
 }
 } // namespace
 
@@ -259,52 +265,35 @@ void CMainFrame::OnKorReset()
     RefreshInstanceProcesses();
 }
 
-// --- end of driver instance control ---
+// --- Test menu and About ---------------------------------------------------------------------
 
-// --- Profile creation and removal ---
-
-namespace
+void CMainFrame::OnTestMirror()
 {
-// Command 111 to the editor view: the profiles changed, reload the list.
-void PostReloadProfiles(CFrameWnd* pFrame)
-{
-    if (CView* pView = pFrame->GetActiveView())
-        pView->PostMessage(WM_COMMAND, ID_RELOAD_PROFILES, 0);
-}
-} // namespace
-
-void CMainFrame::OnProfileCreate()
-{
-    if (!KeepEditsBeforeProfileChange())
-        return;
-    CCreateDeviceDialog dlg(this);
-    if (dlg.DoModal() != IDOK)
-        return;
-    // The dialog has declared the profile already; the frame declares it once more.
-    QueueCvConfig(("+" + dlg.m_strProfileName).c_str());
-    PostReloadProfiles(this);
+    CMirror dialog(this);
+    dialog.DoModal();
 }
 
-void CMainFrame::OnProfileRemove()
+void CMainFrame::OnTestPing()
 {
-    if (!KeepEditsBeforeProfileChange())
-        return;
-    CRemoveDeviceDialog dlg(this);
-    if (dlg.DoModal() != IDOK)
-        return;
-    // Nothing was removed when the driver was in use: nothing to withdraw.
-    if (!dlg.m_strRemovedName.empty())
-        QueueCvConfig(("-" + dlg.m_strRemovedName).c_str());
-    UpdateStateIcon(); // the current profile may have changed
-    PostReloadProfiles(this);
+    CPingDialog dialog(this);
+    dialog.DoModal();
 }
 
-// --- end of profile creation and removal ---
-
-// --- unsaved edits before a profile is created or removed ---
-bool CMainFrame::KeepEditsBeforeProfileChange()
+void CMainFrame::OnTestSurvey()
 {
-    auto* pEditor = dynamic_cast<CProperties*>(GetActiveView());
-    return !pEditor || pEditor->SaveEditsBeforeLeaving();
+    CSurveyDialog dialog(this);
+    dialog.DoModal();
 }
-// --- end of unsaved edits before a profile is created or removed ---
+
+void CMainFrame::OnTestOptions()
+{
+    // No parent of its own: the sheet is owned by the main window, which waits for it.
+    COptionsSheet sheet(AfxLoadString(IDS_OPTIONS_CAPTION).c_str(), nullptr, 0);
+    sheet.DoModal();
+}
+
+void CMainFrame::OnAppAbout()
+{
+    CAboutBox about(this);
+    about.DoModal();
+}

@@ -16,7 +16,7 @@ public:
 
     CMyStatusBar m_wndStatusBar;
     // Per profile slot: 1 while its driver instance runs, 0 otherwise.
-    int m_DriverState[kProfileSlots] = {};
+    int m_DriverState[kDrvInstanceCount] = {};
 
     // The icon sequences (8 frames each) of a stopped and of a running driver.
     static const DWORD s_StoppedIcons[8];
@@ -36,6 +36,7 @@ protected:
     // A driver-state notification (low word 0xFFFF), else the framework's command routing.
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
+    // Command enabling.
     void OnUpdateProfileCreate(CCmdUI* pCmdUI);
     void OnUpdateProfileRemove(CCmdUI* pCmdUI);
     void OnUpdateKorStart(CCmdUI* pCmdUI);
@@ -43,14 +44,28 @@ protected:
     void OnUpdateKorReset(CCmdUI* pCmdUI);
     void OnUpdateTestMirror(CCmdUI* pCmdUI);
 
-    // --- Import and export of the configuration (cnfkor/editor/import_export.cpp) ---
+    // Profiles: creation and removal with their dialogs and the companion program.
+    void OnProfileCreate();
+    void OnProfileRemove();
+    // The list reload after a creation or removal shows the profile as stored: unsaved edits
+    // of the current profile are offered for saving first. False: the command does nothing.
+    bool KeepEditsBeforeProfileChange();
+    // Command 111 to the editor view: the profiles changed, reload its list.
+    void PostReloadProfiles();
+
+    // Driver instance control: Start, Stop and Reset of the current profile's instance.
+    void OnKorStart();
+    void OnKorStop();
+    void OnKorReset();
+
+    // Import and export of the configuration (cnfkor/transfer/import_export.cpp).
     void OnConfigExportAll();   // 3003
     void OnConfigImportAll();   // 3002
     void OnConfigExportHosts(); // 3019
     void OnConfigImportHosts(); // 3018
     // After an import: the document reloads every profile, the view its profile list.
     void ReloadAfterImport();
-    // --- end of import and export ---
+
     // Test menu and About (the ping test, the options and About are always enabled).
     void OnTestMirror();
     void OnTestPing();
@@ -59,22 +74,6 @@ protected:
     void OnAppAbout();
 
     DECLARE_COMMAND_MAP()
-
-    // --- Driver instance control: Start, Stop and Reset of the current profile's instance ---
-    void OnKorStart();
-    void OnKorStop();
-    void OnKorReset();
-    // --- end of driver instance control ---
-
-    // --- Profile creation and removal: the dialogs, the companion program, the view's reload ---
-    void OnProfileCreate();
-    void OnProfileRemove();
-    // --- end of profile creation and removal ---
-    // --- unsaved edits before a profile is created or removed ---
-    // The list reload after a creation or removal shows the profile as stored: unsaved edits
-    // of the current profile are offered for saving first. False: the command does nothing.
-    bool KeepEditsBeforeProfileChange();
-    // --- end of unsaved edits before a profile is created or removed ---
 
 private:
     // The driver-state notification of instance n (1..9; others are ignored).

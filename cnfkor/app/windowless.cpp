@@ -74,7 +74,7 @@ int Survey(const cnfkor::CommandLine& line, CConsoleOut& out)
         if (!pDoc->m_bPresent[line.profile - 1]) {
             char name[16];
             std::snprintf(name, sizeof(name), "KOR%02d", line.profile);
-            out.Line(FormatResource(IDS_SURVEY_NO_SUCH_PROFILE, {kordrv::ArgS(name)}));
+            out.Line(FormatResource(IDS_SURVEY_NO_SUCH_PROFILE, {kortext::ArgS(name)}));
             return cnfkor::kSurveyExitCouldNotRun;
         }
         g_nCurrentProfile = line.profile - 1;
@@ -84,9 +84,9 @@ int Survey(const cnfkor::CommandLine& line, CConsoleOut& out)
     auto run = std::make_shared<CSurveyRun>(CurrentProfileHosts(), CurrentSurveySettings());
     const std::string profile = CurrentProfileName();
     out.Line(FormatResource(IDS_SURVEY_HEADER,
-                            {kordrv::ArgS(profile.c_str()),
-                             kordrv::ArgU(static_cast<std::uint32_t>(run->HostCount())),
-                             kordrv::ArgU(line.passes)}));
+                            {kortext::ArgS(profile.c_str()),
+                             kortext::ArgU(static_cast<std::uint32_t>(run->HostCount())),
+                             kortext::ArgU(line.passes)}));
     if (!run->Start(line.passes, nullptr, 0, 0)) {
         g_pDocument = nullptr;
         return cnfkor::kSurveyExitCouldNotRun;
@@ -101,7 +101,7 @@ int Survey(const cnfkor::CommandLine& line, CConsoleOut& out)
     if (!line.csvPath.empty()) {
         const std::wstring path = FromAnsi(line.csvPath.c_str());
         if (!WriteSurveyCsv(path, rows, profile)) {
-            out.Line(FormatResource(IDS_SURVEY_CSV_FAILED, {kordrv::ArgS(line.csvPath.c_str())}));
+            out.Line(FormatResource(IDS_SURVEY_CSV_FAILED, {kortext::ArgS(line.csvPath.c_str())}));
             code = cnfkor::kSurveyExitCouldNotRun;
         }
     }
@@ -114,7 +114,7 @@ int RunWithoutWindow(CCnfKorApp& app, const cnfkor::CommandLine& line)
 {
     CConsoleOut out;
     if (line.action == cnfkor::CommandLine::kInvalid) {
-        out.Line(FormatResource(IDS_SURVEY_USAGE, {kordrv::ArgS(line.error.c_str())}));
+        out.Line(FormatResource(IDS_SURVEY_USAGE, {kortext::ArgS(line.error.c_str())}));
         return cnfkor::kSurveyExitCouldNotRun;
     }
     if (!app.TakeSingleCopy()) {

@@ -8,11 +8,9 @@
 
 #include "cnfkor/config/address_assoc.h"
 #include "framework/carray.h"
+#include "shared/drv_block.h"
 
 #include <cstdint>
-
-// Profile slots; the profile of slot i has the number i + 1.
-constexpr int kProfileSlots = 9;
 
 // Size of the adapter-name field: 259 characters and the terminating zero.
 constexpr int kAdapterNameSize = 260;
@@ -35,17 +33,17 @@ struct CKorConfigData {
     std::uint16_t m_wPingCount = kDefaultRequestCount;
 
     // 1 when the slot holds a profile.
-    std::int32_t m_bPresent[kProfileSlots] = {};
+    std::int32_t m_bPresent[kDrvInstanceCount] = {};
     // Local VELT address: low byte network number, high byte station number.
-    std::uint16_t m_wLocalVelt[kProfileSlots] = {};
+    std::uint16_t m_wLocalVelt[kDrvInstanceCount] = {};
     // Adapter number of the binding.
-    std::uint16_t m_wAdapter[kProfileSlots] = {};
+    std::uint16_t m_wAdapter[kDrvInstanceCount] = {};
     // Carried through the registry unchanged; 0 for profiles the tool creates.
-    std::uint32_t m_dwIpFixed[kProfileSlots] = {};
+    std::uint32_t m_dwIpFixed[kDrvInstanceCount] = {};
     // Name of the bound adapter as the system's adapter list reports it; empty when none.
-    char m_szAdapterName[kProfileSlots][kAdapterNameSize] = {};
+    char m_szAdapterName[kDrvInstanceCount][kAdapterNameSize] = {};
     // Remote-host table of each profile (at most kMaxRemoteHosts entries).
-    CAddressAssocArray m_Connections[kProfileSlots];
+    CAddressAssocArray m_Connections[kDrvInstanceCount];
 
     // Sets the six test options to their defaults: sizes 128, timeouts 2, counts 2.
     void SetDefaultTestOptions()

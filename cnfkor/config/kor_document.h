@@ -22,7 +22,6 @@ public:
     // Reloads the base port and the nine slots and picks the current profile.
     void LoadAllProfiles();
 
-private:
     // The store: the application object (null when the program's application is not one).
     static CKorRegistry* Registry();
 };

@@ -19,7 +19,7 @@ namespace
 {
 void LoadSlots(CKorConfigData& doc, CKorRegistry& registry)
 {
-    for (int slot = 0; slot < kProfileSlots; ++slot)
+    for (int slot = 0; slot < kDrvInstanceCount; ++slot)
         doc.m_bPresent[slot] = registry.LoadProfile(doc, slot) ? 1 : 0;
 }
 

@@ -13,7 +13,7 @@ struct ProfileKeys {
 
 bool MakeProfileKeys(int index, ProfileKeys& keys)
 {
-    if (index < 0 || index >= kProfileSlots)
+    if (index < 0 || index >= kDrvInstanceCount)
         return false;
     return FormatProfileKeyName(keys.localhost, sizeof keys.localhost, kLocalhostKeyPrefix,
                                 index + 1) &&
@@ -187,7 +187,7 @@ void PickCurrentProfile(const CKorConfigData& doc, std::uint16_t& count, int& cu
 {
     count = 0;
     current = -1;
-    for (int slot = 0; slot < kProfileSlots; ++slot) {
+    for (int slot = 0; slot < kDrvInstanceCount; ++slot) {
         if (doc.m_bPresent[slot] == 0)
             continue;
         ++count;

@@ -2,6 +2,7 @@
 #include "cnfkor/config/kor_reg_layout.h"
 
 #include "cnfkor/config/address_assoc.h"
+#include "shared/drv_block.h"
 
 #include <cstdio>
 #include <cstring>
@@ -82,7 +83,7 @@ bool ScanInteger(const char** p, std::uint32_t* value)
 
 bool FormatProfileKeyName(char* buf, std::size_t size, const char* prefix, int profileNumber)
 {
-    if (prefix == nullptr || profileNumber < 1 || profileNumber > 9)
+    if (prefix == nullptr || profileNumber < 1 || profileNumber > kDrvInstanceCount)
         return Fail(buf, size);
     return FormatChecked(buf, size, "%s%1i", prefix, profileNumber);
 }

@@ -74,7 +74,7 @@ HKEY OpenChild(HKEY parent, LPCSTR name, bool create)
 
 bool ProfileKeyNames(int index, char (&localhost)[kRegNameSize], char (&connections)[kRegNameSize])
 {
-    return index >= 0 && index < kProfileSlots &&
+    return index >= 0 && index < kDrvInstanceCount &&
            FormatProfileKeyName(localhost, kRegNameSize, kLocalhostKeyPrefix, index + 1) &&
            FormatProfileKeyName(connections, kRegNameSize, kConnectionsKeyPrefix, index + 1);
 }
@@ -128,9 +128,9 @@ public:
     {
         HKEY key = Section(section, true);
         DWORD data = value;
-        return key != nullptr && RegSetValueExA(key, entry, 0, REG_DWORD,
-                                                reinterpret_cast<const BYTE*>(&data),
-                                                sizeof data) == ERROR_SUCCESS;
+        return key != nullptr &&
+               RegSetValueExA(key, entry, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data),
+                              sizeof data) == ERROR_SUCCESS;
     }
     bool WriteText(const char* section, const char* entry, const char* value) override
     {
@@ -220,16 +220,21 @@ HKEY CKorRegistry::GetAppRegistryKey()
     return OpenAppKeyChain(true);
 }
 
-HKEY CKorRegistry::GetSectionKey(LPCSTR section)
+HKEY CKorRegistry::OpenSectionKeyChain(LPCSTR section, bool create)
 {
     if (section == nullptr)
         return nullptr;
-    HKEY app = GetAppRegistryKey();
+    HKEY app = OpenAppKeyChain(create);
     if (app == nullptr)
         return nullptr;
-    HKEY key = OpenChild(app, section, true);
+    HKEY key = OpenChild(app, section, create);
     RegCloseKey(app);
     return key;
+}
+
+HKEY CKorRegistry::GetSectionKey(LPCSTR section)
+{
+    return OpenSectionKeyChain(section, true);
 }
 
 UINT CKorRegistry::GetProfileInt(LPCSTR section, LPCSTR entry, int nDefault)
@@ -305,14 +310,7 @@ HKEY CKorRegistry::OpenAppKey()
 
 HKEY CKorRegistry::OpenSectionKey(LPCSTR section)
 {
-    if (section == nullptr)
-        return nullptr;
-    HKEY app = OpenAppKeyChain(false);
-    if (app == nullptr)
-        return nullptr;
-    HKEY key = OpenChild(app, section, false);
-    RegCloseKey(app);
-    return key;
+    return OpenSectionKeyChain(section, false);
 }
 
 BOOL CKorRegistry::QueryDword(LPCSTR section, LPCSTR entry, DWORD& value)

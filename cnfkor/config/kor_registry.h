@@ -106,9 +106,11 @@ public:
     // Opens "Software" and below it <company> and <appTitle>, creating the last two when
     // `create` is set. Returns the application key or null; the caller closes it.
     HKEY OpenAppKeyChain(bool create);
+    // The section's key below the application key, both created when `create` is set; null
+    // for a null section or when a key cannot be opened. The caller closes it.
+    HKEY OpenSectionKeyChain(LPCSTR section, bool create);
 
 private:
-
     std::string m_company;
     std::string m_appTitle;
     std::string m_familyKey;

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-DWORD InstanceProcessTable[kDriverInstanceCount];
+DWORD InstanceProcessTable[kDrvInstanceCount];
 
 namespace
 {
@@ -103,9 +103,9 @@ void RefreshInstanceProcessesWith(int basePort, GetExtendedTcpTableFn getTable, 
         rows[i].localPort = table->table[i].dwLocalPort;
         rows[i].owningPid = table->table[i].dwOwningPid;
     }
-    std::uint32_t found[kDriverInstanceCount];
+    std::uint32_t found[kDrvInstanceCount];
     SelectInstanceProcesses(basePort, rows.data(), rows.size(), found);
-    for (int i = 0; i < kDriverInstanceCount; ++i)
+    for (int i = 0; i < kDrvInstanceCount; ++i)
         InstanceProcessTable[i] = found[i];
 }
 
@@ -118,7 +118,7 @@ void RefreshInstanceProcesses()
 
 void StartInstance(int index)
 {
-    if (index < 0 || index >= kDriverInstanceCount)
+    if (index < 0 || index >= kDrvInstanceCount)
         return;
     SC_HANDLE hManager = ::OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
     if (!hManager)
@@ -173,7 +173,7 @@ void StopInstance(int index)
 
 int StopUnlessInUse(int index)
 {
-    if (index < 0 || index >= kDriverInstanceCount)
+    if (index < 0 || index >= kDrvInstanceCount)
         return kStopDone;
     std::uint16_t handlesOpened = 0;
     if (ReadInstanceHandlesOpened(index, &handlesOpened) != 1)

@@ -19,7 +19,7 @@
 
 // Process id of the process listening on each instance's port (instance 1..9), 0 when none.
 // Rebuilt by every RefreshInstanceProcesses.
-extern DWORD InstanceProcessTable[kDriverInstanceCount];
+extern DWORD InstanceProcessTable[kDrvInstanceCount];
 
 // The system's listener-table call (GetExtendedTcpTable), replaceable for tests.
 typedef DWORD(WINAPI* GetExtendedTcpTableFn)(PVOID, PDWORD, BOOL, ULONG, TCP_TABLE_CLASS, ULONG);

@@ -11,7 +11,7 @@ constexpr int kHighOffset = 40;
 
 int InstancePort(int base, int instance)
 {
-    if (instance < 1 || instance > kDriverInstanceCount)
+    if (instance < 1 || instance > kDrvInstanceCount)
         return 0;
     if (instance <= kLowInstances)
         return base + 2 * (instance - 1);
@@ -25,7 +25,7 @@ int InstanceForPort(int base, int port)
         return 0;
     if (offset < 2 * kLowInstances)
         return offset / 2 + 1;
-    if (offset >= kHighOffset && offset < kHighOffset + 2 * (kDriverInstanceCount - kLowInstances))
+    if (offset >= kHighOffset && offset < kHighOffset + 2 * (kDrvInstanceCount - kLowInstances))
         return (offset - kHighOffset) / 2 + kLowInstances + 1;
     return 0;
 }
@@ -36,9 +36,9 @@ std::uint16_t PortFromNetworkOrder(std::uint32_t tablePort)
 }
 
 void SelectInstanceProcesses(int base, const LISTENER_ROW* rows, std::size_t count,
-                             std::uint32_t table[kDriverInstanceCount])
+                             std::uint32_t table[kDrvInstanceCount])
 {
-    for (int i = 0; i < kDriverInstanceCount; ++i)
+    for (int i = 0; i < kDrvInstanceCount; ++i)
         table[i] = 0;
     for (std::size_t r = 0; rows && r < count; ++r) {
         int instance = InstanceForPort(base, PortFromNetworkOrder(rows[r].localPort));

@@ -5,11 +5,11 @@
 // instances 6..9 on base+40, base+42, ... base+46.
 #pragma once
 
+#include "shared/drv_block.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-constexpr int kDriverInstanceCount = 9;
 
 // The port instance n (1..9) listens on; 0 for another n.
 int InstancePort(int base, int instance);
@@ -31,7 +31,7 @@ struct LISTENER_ROW {
 // Fills table[0..8] (instance 1..9) with the owning process of the first listener on each
 // instance's port, 0 where none listens. Every entry is written.
 void SelectInstanceProcesses(int base, const LISTENER_ROW* rows, std::size_t count,
-                             std::uint32_t table[kDriverInstanceCount]);
+                             std::uint32_t table[kDrvInstanceCount]);
 
 // "cannot start KOR0%x error %lx": the text shown when the launcher service refuses to start
 // instance n; both numbers in hexadecimal.

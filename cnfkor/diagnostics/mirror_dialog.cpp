@@ -42,11 +42,6 @@ CMirror::~CMirror()
     }
 }
 
-bool CMirror::IsRunning()
-{
-    return g_bMirrorRunning.load();
-}
-
 BOOL CMirror::OnInitDialog()
 {
     CDialog::OnInitDialog();

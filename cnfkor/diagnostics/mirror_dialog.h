@@ -19,9 +19,6 @@ public:
     // Waits for a worker still running (the dialog was destroyed with its owner).
     ~CMirror() override;
 
-    // Whether a mirror run is under way in the process.
-    static bool IsRunning();
-
     // The gate choices: display text and gate value.
     struct GateChoice {
         const wchar_t* text;

@@ -21,7 +21,7 @@ DWORD LastSocketError()
 // Adapter number of the current profile's binding; 0 (no check) without a current profile.
 int CurrentAdapter()
 {
-    if (g_pDocument == nullptr || g_nCurrentProfile < 0 || g_nCurrentProfile >= kProfileSlots)
+    if (g_pDocument == nullptr || g_nCurrentProfile < 0 || g_nCurrentProfile >= kDrvInstanceCount)
         return 0;
     const CKorConfigData& config = *g_pDocument;
     return config.m_wAdapter[g_nCurrentProfile];

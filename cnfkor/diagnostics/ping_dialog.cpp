@@ -40,11 +40,6 @@ CPingDialog::~CPingDialog()
     }
 }
 
-bool CPingDialog::IsRunning()
-{
-    return g_bPingRunning.load();
-}
-
 BOOL CPingDialog::OnInitDialog()
 {
     CDialog::OnInitDialog();

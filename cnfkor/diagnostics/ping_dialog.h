@@ -22,9 +22,6 @@ public:
     // Waits for a worker still running (the dialog was destroyed with its owner).
     ~CPingDialog() override;
 
-    // Whether a ping run is under way in the process.
-    static bool IsRunning();
-
 protected:
     // Stations of the current profile (first selected), empty reply list, the animation.
     BOOL OnInitDialog() override;

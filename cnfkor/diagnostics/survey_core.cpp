@@ -1,14 +1,16 @@
 #include "cnfkor/diagnostics/survey_core.h"
 
+#include "shared/text_format.h"
+
 #include <cctype>
 
 namespace cnfkor
 {
 
-using kordrv::ArgI;
-using kordrv::ArgS;
-using kordrv::ArgU;
-using kordrv::FormatArg;
+using kortext::ArgI;
+using kortext::ArgS;
+using kortext::ArgU;
+using kortext::FormatArg;
 
 namespace
 {
@@ -107,7 +109,7 @@ std::string FormatExportTime(unsigned year, unsigned month, unsigned day, unsign
 {
     const FormatArg args[] = {ArgU(year), ArgU(month),  ArgU(day),
                               ArgU(hour), ArgU(minute), ArgU(second)};
-    return FormatToString("%04u-%02u-%02u %02u:%02u:%02u", args);
+    return kortext::FormatString<64>("%04u-%02u-%02u %02u:%02u:%02u", args);
 }
 
 std::string FormatSurveyLine(const char* format, const SurveyHostRow& row,
@@ -122,7 +124,7 @@ std::string FormatSurveyLine(const char* format, const SurveyHostRow& row,
         ArgS(stateWord.c_str()),   ArgS(row.lastPing.c_str()), ArgS(row.lastMirror.c_str()),
         ArgU(row.stats.Sent()),    ArgU(row.stats.Answered()), ArgS(lost.c_str()),
         ArgS(min.c_str()),         ArgS(average.c_str()),      ArgS(max.c_str())};
-    return FormatToString(format, args);
+    return kortext::FormatString<1024>(format, args);
 }
 
 // --- CSV -----------------------------------------------------------------------------------

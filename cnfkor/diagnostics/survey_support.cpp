@@ -13,7 +13,7 @@ namespace
 {
 bool HasCurrentProfile()
 {
-    return g_pDocument && g_nCurrentProfile >= 0 && g_nCurrentProfile < kProfileSlots;
+    return g_pDocument && g_nCurrentProfile >= 0 && g_nCurrentProfile < kDrvInstanceCount;
 }
 
 const UINT kStateWords[cnfkor::kSurveyStateCount] = {
@@ -70,21 +70,23 @@ std::string SurveyStateWord(cnfkor::SurveyState state)
     return ToUtf8(AfxLoadString(kStateWords[static_cast<int>(state)]));
 }
 
-std::wstring FormatResource(UINT nID, std::initializer_list<kordrv::FormatArg> args)
+std::wstring FormatResource(UINT nID, std::initializer_list<kortext::FormatArg> args)
 {
     const std::string format = ToUtf8(AfxLoadString(nID));
-    return FromUtf8(cnfkor::FormatToString(format.c_str(), args.begin(), args.size()));
+    char text[1024];
+    kortext::FormatText(text, sizeof(text), format.c_str(), args.begin(), args.size());
+    return FromUtf8(text);
 }
 
 std::wstring SurveyProgressText(std::uint32_t pass, unsigned done, unsigned hosts)
 {
     return FormatResource(IDS_SURVEY_PROGRESS,
-                          {kordrv::ArgU(pass), kordrv::ArgU(done), kordrv::ArgU(hosts)});
+                          {kortext::ArgU(pass), kortext::ArgU(done), kortext::ArgU(hosts)});
 }
 
 std::wstring SurveyEndedText(std::uint32_t passes)
 {
-    return FormatResource(IDS_SURVEY_ENDED, {kordrv::ArgU(passes)});
+    return FormatResource(IDS_SURVEY_ENDED, {kortext::ArgU(passes)});
 }
 
 bool AskSurveyCsvPath(HWND hOwner, std::wstring& path)

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "cnfkor/diagnostics/survey_run.h"
-#include "kordrv/core/kordrv_format.h"
+#include "shared/text_format.h"
 
 #include <initializer_list>
 #include <string>
@@ -23,7 +23,7 @@ std::string SurveyStateWord(cnfkor::SurveyState state);
 std::wstring SurveyProgressText(std::uint32_t pass, unsigned done, unsigned hosts);
 std::wstring SurveyEndedText(std::uint32_t passes);
 // A string-table format filled with the core's formatter (UTF-8 in, UTF-16 out).
-std::wstring FormatResource(UINT nID, std::initializer_list<kordrv::FormatArg> args);
+std::wstring FormatResource(UINT nID, std::initializer_list<kortext::FormatArg> args);
 
 // Asks where to save the CSV (the save dialog, proposing string 2441); false when cancelled.
 bool AskSurveyCsvPath(HWND hOwner, std::wstring& path);

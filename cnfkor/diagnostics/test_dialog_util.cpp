@@ -12,7 +12,7 @@ namespace
 {
 const CAddressAssocArray* CurrentHosts()
 {
-    if (!g_pDocument || g_nCurrentProfile < 0 || g_nCurrentProfile >= kProfileSlots)
+    if (!g_pDocument || g_nCurrentProfile < 0 || g_nCurrentProfile >= kDrvInstanceCount)
         return nullptr;
     return &g_pDocument->m_Connections[g_nCurrentProfile];
 }

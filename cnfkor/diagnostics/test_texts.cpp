@@ -1,16 +1,16 @@
 #include "cnfkor/diagnostics/test_texts.h"
 
-#include "kordrv/core/kordrv_format.h"
+#include "shared/text_format.h"
 
 #include <cstdio>
 
 namespace cnfkor
 {
 
-using kordrv::ArgI;
-using kordrv::ArgS;
-using kordrv::ArgU;
-using kordrv::FormatArg;
+using kortext::ArgI;
+using kortext::ArgS;
+using kortext::ArgU;
+using kortext::FormatArg;
 
 namespace
 {
@@ -48,6 +48,12 @@ const StatusEntry kStatusTexts[] = {
     {11255, "Pending"},
 };
 
+constexpr std::size_t kLineSize = 512;
+
+template <std::size_t N> std::string Format(const char* format, const FormatArg (&args)[N])
+{
+    return kortext::FormatString<kLineSize>(format, args);
+}
 } // namespace
 
 std::string PingStatusText(std::uint32_t code)
@@ -57,7 +63,7 @@ std::string PingStatusText(std::uint32_t code)
             return entry.text;
     }
     const FormatArg args[] = {ArgU(code)};
-    return FormatToString("Socket error %lu", args);
+    return Format("Socket error %lu", args);
 }
 
 std::size_t PingDataLength(std::uint16_t size)
@@ -90,46 +96,39 @@ bool NeedsNameLookup(const char* text)
     return false;
 }
 
-std::string FormatToString(const char* format, const FormatArg* args, std::size_t count)
-{
-    char line[1024];
-    kordrv::FormatText(line, sizeof(line), format ? format : "", args, count);
-    return line;
-}
-
 std::string FormatHostIp(std::uint32_t ip)
 {
     const FormatArg args[] = {ArgI(static_cast<std::int32_t>(ip >> 24)),
                               ArgI(static_cast<std::int32_t>((ip >> 16) & 0xFFu)),
                               ArgI(static_cast<std::int32_t>((ip >> 8) & 0xFFu)),
                               ArgI(static_cast<std::int32_t>(ip & 0xFFu))};
-    return FormatToString("%i.%i.%i.%i", args);
+    return Format("%i.%i.%i.%i", args);
 }
 
 std::string FormatWireAddress(const std::uint8_t address[4])
 {
     const FormatArg args[] = {ArgI(address[0]), ArgI(address[1]), ArgI(address[2]),
                               ArgI(address[3])};
-    return FormatToString("%d.%d.%d.%d", args);
+    return Format("%d.%d.%d.%d", args);
 }
 
 std::string PingReplyLine(const std::string& address, std::uint32_t roundTrip, unsigned ttl)
 {
     const FormatArg args[] = {ArgS(address.c_str()), ArgU(roundTrip),
                               ArgI(static_cast<std::int32_t>(ttl))};
-    return FormatToString("Ping: %s Round Trip %lums TTL: %d", args);
+    return Format("Ping: %s Round Trip %lums TTL: %d", args);
 }
 
 std::string MirrorReplyLine(int network, int station, int gate, std::uint32_t roundTrip)
 {
     const FormatArg args[] = {ArgI(network), ArgI(station), ArgI(gate), ArgU(roundTrip)};
-    return FormatToString("Mirror: %i.%i.%i Round Trip %lums", args);
+    return Format("Mirror: %i.%i.%i Round Trip %lums", args);
 }
 
 std::string ErrorLine(const std::string& text)
 {
     const FormatArg args[] = {ArgS(text.c_str())};
-    return FormatToString("ERROR: %s", args);
+    return Format("ERROR: %s", args);
 }
 
 void RunSummary::AddAnswer(std::uint32_t roundTrip)
@@ -165,13 +164,13 @@ std::string FormatRunSummary(const SummaryTexts& texts, const RunSummary& summar
     if (summary.Answered() == 0) {
         const FormatArg args[] = {ArgU(summary.Sent()), ArgU(summary.Answered()),
                                   ArgU(summary.Lost()), ArgU(summary.LostPercent())};
-        return FormatToString(texts.noAnswer, args);
+        return Format(texts.noAnswer, args);
     }
     const FormatArg args[] = {ArgU(summary.Sent()),         ArgU(summary.Answered()),
                               ArgU(summary.Lost()),         ArgU(summary.LostPercent()),
                               ArgU(summary.MinRoundTrip()), ArgU(summary.AverageRoundTrip()),
                               ArgU(summary.MaxRoundTrip())};
-    return FormatToString(texts.answered, args);
+    return Format(texts.answered, args);
 }
 
 } // namespace cnfkor

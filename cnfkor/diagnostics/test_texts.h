@@ -3,23 +3,12 @@
 // below them. Portable: no <windows.h>.
 #pragma once
 
-#include "kordrv/core/kordrv_format.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace cnfkor
 {
-
-// A format (of the code or of the string table) filled by the bounded formatter, as text; a
-// line longer than 1023 characters is cut.
-std::string FormatToString(const char* format, const kordrv::FormatArg* args, std::size_t count);
-template <std::size_t N>
-std::string FormatToString(const char* format, const kordrv::FormatArg (&args)[N])
-{
-    return FormatToString(format, args, N);
-}
 
 // Engine-made codes of the ping test.
 constexpr std::uint32_t kPingErrorNoLibrary = 487;  // ICMP library or an entry point missing

@@ -33,8 +33,9 @@ std::string FormatHostLine(const _ADDRESSASSOC& host)
 
     char rest[64];
     std::snprintf(rest, sizeof(rest), "  %03i.%s  %03i.%03i.%03i.%03i  %s", net, stationText,
-                  static_cast<int>((host.Ip >> 24) & 0xFF), static_cast<int>((host.Ip >> 16) & 0xFF),
-                  static_cast<int>((host.Ip >> 8) & 0xFF), static_cast<int>(host.Ip & 0xFF), flags);
+                  static_cast<int>((host.Ip >> 24) & 0xFF),
+                  static_cast<int>((host.Ip >> 16) & 0xFF), static_cast<int>((host.Ip >> 8) & 0xFF),
+                  static_cast<int>(host.Ip & 0xFF), flags);
     return name + rest;
 }
 
@@ -47,12 +48,11 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t';
 }
 
-// A whole decimal number (optional sign, blanks around allowed) within the 16-bit range.
-bool ParseShort(const std::string& text, std::int16_t& value)
+// An optional sign and at least one digit at text[i]; i moves past them. The value stops
+// growing once it passes 100000, so a long run of digits reads as a large number, never as an
+// overflow.
+bool ScanSignedNumber(const std::string& text, size_t& i, long& value)
 {
-    size_t i = 0;
-    while (i < text.size() && IsBlank(text[i]))
-        ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '-' || text[i] == '+'))
         negative = text[i++] == '-';
@@ -60,17 +60,25 @@ bool ParseShort(const std::string& text, std::int16_t& value)
         return false;
     long v = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        v = v * 10 + (text[i] - '0');
-        if (v > 0x8000)
-            return false;
+        if (v < 100000)
+            v = v * 10 + (text[i] - '0');
     }
+    value = negative ? -v : v;
+    return true;
+}
+
+// A whole decimal number (optional sign, blanks around allowed) within the 16-bit range.
+bool ParseShort(const std::string& text, std::int16_t& value)
+{
+    size_t i = 0;
     while (i < text.size() && IsBlank(text[i]))
         ++i;
-    if (i != text.size())
+    long v = 0;
+    if (!ScanSignedNumber(text, i, v))
         return false;
-    if (negative)
-        v = -v;
-    if (v < -0x8000 || v > 0x7FFF)
+    while (i < text.size() && IsBlank(text[i]))
+        ++i;
+    if (i != text.size() || v < -0x8000 || v > 0x7FFF)
         return false;
     value = static_cast<std::int16_t>(v);
     return true;
@@ -146,17 +154,10 @@ bool ParseStationText(const std::string& text, int& station)
         return true;
     }
     size_t i = 0;
-    bool negative = false;
-    if (i < trimmed.size() && (trimmed[i] == '-' || trimmed[i] == '+'))
-        negative = trimmed[i++] == '-';
-    if (i >= trimmed.size() || trimmed[i] < '0' || trimmed[i] > '9')
-        return false;
     long v = 0;
-    for (; i < trimmed.size() && trimmed[i] >= '0' && trimmed[i] <= '9'; ++i) {
-        if (v < 100000)
-            v = v * 10 + (trimmed[i] - '0');
-    }
-    station = static_cast<int>(negative ? -v : v);
+    if (!ScanSignedNumber(trimmed, i, v))
+        return false;
+    station = static_cast<int>(v);
     return true;
 }
 
@@ -196,8 +197,8 @@ EditorCheck ReadEditorForm(const EditorFormTexts& texts, EditorFields& fields)
     return check;
 }
 
-bool ReadLocalAddress(const std::string& netText, const std::string& stationText,
-                      std::int16_t& net, std::int16_t& station)
+bool ReadLocalAddress(const std::string& netText, const std::string& stationText, std::int16_t& net,
+                      std::int16_t& station)
 {
     std::int16_t n = 0, s = 0;
     if (!ParseShort(netText, n) || n < 0 || n > kVeltNetMax || !ParseShort(stationText, s) ||
@@ -332,7 +333,7 @@ bool ParseProfileName(const std::string& name, int& number)
 {
     unsigned value = 0;
     if (std::sscanf(name.c_str(), "KOR%02u", &value) != 1 || value < 1 ||
-        value > static_cast<unsigned>(kProfileSlots))
+        value > static_cast<unsigned>(kDrvInstanceCount))
         return false;
     number = static_cast<int>(value);
     return true;
@@ -340,7 +341,7 @@ bool ParseProfileName(const std::string& name, int& number)
 
 bool ResetUnloadableProfile(CKorConfigData& doc, int slot)
 {
-    if (slot < 0 || slot >= kProfileSlots)
+    if (slot < 0 || slot >= kDrvInstanceCount)
         return false;
     doc.m_wLocalVelt[slot] = 0;
     doc.m_wAdapter[slot] = static_cast<std::uint16_t>(slot + 1);

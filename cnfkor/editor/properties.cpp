@@ -1,6 +1,5 @@
 #include "cnfkor/editor/properties.h"
 
-#include "cnfkor/app/main_frame.h"
 #include "cnfkor/config/kor_document.h"
 #include "cnfkor/config/kor_globals.h"
 #include "cnfkor/config/kor_registry.h"
@@ -18,22 +17,38 @@ namespace
 int ControlOf(EditorField field)
 {
     switch (field) {
-    case EditorField::HostName: return IDC_HOST_NAME;
-    case EditorField::HostNet: return IDC_HOST_NET;
-    case EditorField::HostSep: return IDC_HOST_SEP;
-    case EditorField::IpSep1: return IDC_IP_SEP1;
-    case EditorField::IpSep2: return IDC_IP_SEP2;
-    case EditorField::IpSep3: return IDC_IP_SEP3;
-    case EditorField::Dns: return IDC_HOST_DNS;
-    case EditorField::LocalSep: return IDC_LOCAL_SEP;
-    case EditorField::LocalNet: return IDC_LOCAL_NET;
-    case EditorField::LocalStation: return IDC_LOCAL_STA;
-    case EditorField::AutoDetect: return IDC_HOST_AUTO;
-    case EditorField::Ip1: return IDC_HOST_IP1;
-    case EditorField::Ip2: return IDC_HOST_IP2;
-    case EditorField::Ip3: return IDC_HOST_IP3;
-    case EditorField::Ip4: return IDC_HOST_IP4;
-    case EditorField::StationText: return IDC_HOST_STA;
+    case EditorField::HostName:
+        return IDC_HOST_NAME;
+    case EditorField::HostNet:
+        return IDC_HOST_NET;
+    case EditorField::HostSep:
+        return IDC_HOST_SEP;
+    case EditorField::IpSep1:
+        return IDC_IP_SEP1;
+    case EditorField::IpSep2:
+        return IDC_IP_SEP2;
+    case EditorField::IpSep3:
+        return IDC_IP_SEP3;
+    case EditorField::Dns:
+        return IDC_HOST_DNS;
+    case EditorField::LocalSep:
+        return IDC_LOCAL_SEP;
+    case EditorField::LocalNet:
+        return IDC_LOCAL_NET;
+    case EditorField::LocalStation:
+        return IDC_LOCAL_STA;
+    case EditorField::AutoDetect:
+        return IDC_HOST_AUTO;
+    case EditorField::Ip1:
+        return IDC_HOST_IP1;
+    case EditorField::Ip2:
+        return IDC_HOST_IP2;
+    case EditorField::Ip3:
+        return IDC_HOST_IP3;
+    case EditorField::Ip4:
+        return IDC_HOST_IP4;
+    case EditorField::StationText:
+        return IDC_HOST_STA;
     }
     return 0;
 }
@@ -49,43 +64,12 @@ const int kFixedFontIds[] = {IDC_HOST_LIST, IDC_HOST_NAME, IDC_HOST_NET, IDC_HOS
 // Host names and list lines are kept in the system's ANSI code page, as the registry holds them.
 std::string ToAnsi(const std::wstring& text)
 {
-    if (text.empty())
-        return std::string();
-    int size = ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()),
-                                     nullptr, 0, nullptr, nullptr);
-    if (size <= 0)
-        return std::string();
-    std::string out(static_cast<size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), &out[0], size,
-                          nullptr, nullptr);
-    return out;
+    return AfxNarrow(text, CP_ACP);
 }
 
 std::wstring FromAnsi(const std::string& text)
 {
-    if (text.empty())
-        return std::wstring();
-    int size = ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()),
-                                     nullptr, 0);
-    if (size <= 0)
-        return std::wstring();
-    std::wstring out(static_cast<size_t>(size), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), &out[0], size);
-    return out;
-}
-
-std::wstring ControlText(HWND hCtrl)
-{
-    int length = ::GetWindowTextLengthW(hCtrl);
-    std::wstring text(static_cast<size_t>(length > 0 ? length : 0) + 1, L'\0');
-    int got = ::GetWindowTextW(hCtrl, &text[0], length + 1);
-    text.resize(got > 0 ? static_cast<size_t>(got) : 0);
-    return text;
-}
-
-CKorRegistry* Registry()
-{
-    return dynamic_cast<CKorRegistry*>(AfxGetApp());
+    return AfxWiden(text, CP_ACP);
 }
 } // namespace
 
@@ -128,7 +112,7 @@ CKorDocument* CProperties::GetDocument() const
 
 bool CProperties::HasCurrentProfile() const
 {
-    return GetDocument() && g_nCurrentProfile >= 0 && g_nCurrentProfile < kProfileSlots;
+    return GetDocument() && g_nCurrentProfile >= 0 && g_nCurrentProfile < kDrvInstanceCount;
 }
 
 CAddressAssocArray* CProperties::CurrentTable() const
@@ -196,12 +180,11 @@ void CProperties::LoadProfileList()
 
     HWND hList = GetDlgItem(IDC_PROFILE_LIST);
     ::SendMessageW(hList, CB_RESETCONTENT, 0, 0);
-    for (int slot = 0; slot < kProfileSlots; ++slot) {
+    for (int slot = 0; slot < kDrvInstanceCount; ++slot) {
         if (!pDoc->m_bPresent[slot])
             continue;
         std::string name = FormatProfileName(slot + 1);
-        ::SendMessageW(hList, CB_ADDSTRING, 0,
-                       reinterpret_cast<LPARAM>(FromAnsi(name).c_str()));
+        ::SendMessageW(hList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(FromAnsi(name).c_str()));
         DeclareProfile(name);
     }
     ::SendMessageW(hList, CB_SETCURSEL, 0, 0);
@@ -229,8 +212,8 @@ void CProperties::SelectCurrentProfileEntry()
     std::wstring name = FromAnsi(FormatProfileName(g_nCurrentProfile + 1));
     LRESULT item = ::SendMessageW(hList, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                   reinterpret_cast<LPARAM>(name.c_str()));
-    ::SendMessageW(hList, CB_SETCURSEL, item == CB_ERR ? static_cast<WPARAM>(-1)
-                                                       : static_cast<WPARAM>(item), 0);
+    ::SendMessageW(hList, CB_SETCURSEL,
+                   item == CB_ERR ? static_cast<WPARAM>(-1) : static_cast<WPARAM>(item), 0);
 }
 
 void CProperties::ShowCurrentProfile()
@@ -394,8 +377,8 @@ bool CProperties::CommitLocalAddress()
         return false;
     if (m_fields.localNet == m_nCommittedNet && m_fields.localStation == m_nCommittedStation)
         return false;
-    GetDocument()->m_wLocalVelt[g_nCurrentProfile] =
-        static_cast<std::uint16_t>((m_fields.localNet & 0xFF) | ((m_fields.localStation & 0xFF) << 8));
+    GetDocument()->m_wLocalVelt[g_nCurrentProfile] = static_cast<std::uint16_t>(
+        (m_fields.localNet & 0xFF) | ((m_fields.localStation & 0xFF) << 8));
     m_nCommittedNet = m_fields.localNet;
     m_nCommittedStation = m_fields.localStation;
     MarkModified();
@@ -414,65 +397,53 @@ void CProperties::OnAddressKillFocus()
 
 bool CProperties::SaveCurrentProfile()
 {
-    CKorRegistry* pRegistry = Registry();
+    CKorRegistry* pRegistry = CKorDocument::Registry();
     bool saved = HasCurrentProfile() && pRegistry &&
                  pRegistry->SaveProfile(*GetDocument(), g_nCurrentProfile);
     AfxMessageBox(saved ? IDS_SAVE_DONE : IDS_SAVE_FAILED);
     return saved;
 }
 
+int CProperties::SelectedProfileNumber() const
+{
+    HWND hList = GetDlgItem(IDC_PROFILE_LIST);
+    LRESULT item = ::SendMessageW(hList, CB_GETCURSEL, 0, 0);
+    wchar_t entry[32] = {};
+    if (item == CB_ERR ||
+        ::SendMessageW(hList, CB_GETLBTEXTLEN, static_cast<WPARAM>(item), 0) >= 31)
+        return 0;
+    ::SendMessageW(hList, CB_GETLBTEXT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(entry));
+    int number = 0;
+    return ParseProfileName(ToAnsi(entry), number) ? number : 0;
+}
+
 void CProperties::OnProfileSelChange()
 {
     CKorDocument* pDoc = GetDocument();
-    HWND hList = GetDlgItem(IDC_PROFILE_LIST);
-    LRESULT item = ::SendMessageW(hList, CB_GETCURSEL, 0, 0);
-    if (!pDoc || item == CB_ERR)
+    int number = SelectedProfileNumber();
+    if (!pDoc || number == 0 || number - 1 == g_nCurrentProfile)
         return;
-    wchar_t entry[32] = {};
-    if (::SendMessageW(hList, CB_GETLBTEXTLEN, static_cast<WPARAM>(item), 0) >= 31)
+    if (!SaveEditsBeforeLeaving()) {
+        // Cancel, or not saved: the current profile stays, still modified, and the list names
+        // it again, so Bind... acts on it.
+        SelectCurrentProfileEntry();
         return;
-    ::SendMessageW(hList, CB_GETLBTEXT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(entry));
-    int number = 0;
-    if (!ParseProfileName(ToAnsi(entry), number) || number - 1 == g_nCurrentProfile)
-        return;
-
-    if (pDoc->IsModified() && HasCurrentProfile()) {
-        switch (AfxMessageBox(AFX_IDP_ASK_TO_SAVE, MB_YESNOCANCEL, AFX_IDP_SAVE_HELP_ID)) {
-        case IDCANCEL:
-            // The current profile stays: the list names it again, so Bind... acts on it.
-            SelectCurrentProfileEntry();
-            return;
-        case IDYES:
-            if (!SaveCurrentProfile()) {
-                // Not saved: leaving would lose the edits, so the profile stays, still modified.
-                SelectCurrentProfileEntry();
-                return;
-            }
-            break;
-        default:
-            break;
-        }
     }
 
     g_nCurrentProfile = number - 1;
-    CKorRegistry* pRegistry = Registry();
+    CKorRegistry* pRegistry = CKorDocument::Registry();
     if (!pRegistry || !pRegistry->LoadProfile(*pDoc, g_nCurrentProfile))
         ResetUnloadableProfile(*pDoc, g_nCurrentProfile);
     ShowCurrentProfile();
-    if (auto* pFrame = dynamic_cast<CMainFrame*>(GetParentFrame()))
-        pFrame->UpdateStateIcon();
+    // The frame shows the driver state of the profile now current.
+    if (CFrameWnd* pFrame = GetParentFrame())
+        pFrame->SendMessage(WM_COMMAND, ID_UPDATE_STATE_ICON, 0);
 }
 
 void CProperties::OnBind()
 {
-    HWND hList = GetDlgItem(IDC_PROFILE_LIST);
-    LRESULT item = ::SendMessageW(hList, CB_GETCURSEL, 0, 0);
-    wchar_t entry[32] = {};
-    if (item == CB_ERR || ::SendMessageW(hList, CB_GETLBTEXTLEN, static_cast<WPARAM>(item), 0) >= 31)
-        return;
-    ::SendMessageW(hList, CB_GETLBTEXT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(entry));
-    int number = 0;
-    if (!ParseProfileName(ToAnsi(entry), number))
+    int number = SelectedProfileNumber();
+    if (number == 0)
         return;
     CBindDlg dlg(GetParentFrame());
     dlg.m_nProfile = number;
@@ -538,25 +509,39 @@ void CProperties::OnHostSelChange()
     SelectHost(SelectedHost());
 }
 
-void CProperties::OnAdd()
+CAddressAssocArray* CProperties::ReadHostEntry()
 {
     CAddressAssocArray* pTable = CurrentTable();
     if (!pTable || !ExchangeFromControls())
-        return;
+        return nullptr;
     if (IsBroadcastEntry(m_fields)) {
         AfxMessageBox(IDS_BROADCAST_IP);
-        return;
+        return nullptr;
     }
+    return pTable;
+}
+
+_ADDRESSASSOC CProperties::HostFromEntry(const CAddressAssocArray& table, int nSkip)
+{
+    bool clash = false;
+    _ADDRESSASSOC host = PrepareHostRecord(m_fields, table, nSkip, &clash);
+    if (clash)
+        AfxMessageBox(IDS_DUPLICATE_HOST); // a warning: the host is taken all the same
+    return host;
+}
+
+void CProperties::OnAdd()
+{
+    CAddressAssocArray* pTable = ReadHostEntry();
+    if (!pTable)
+        return;
     HWND hHosts = GetDlgItem(IDC_HOST_LIST);
     if (::SendMessageW(hHosts, LB_GETCOUNT, 0, 0) >= kMaxRemoteHosts ||
         pTable->GetSize() >= kMaxRemoteHosts) {
         AfxMessageBox(IDS_HOSTS_FULL);
         return;
     }
-    bool clash = false;
-    _ADDRESSASSOC host = PrepareHostRecord(m_fields, *pTable, -1, &clash);
-    if (clash)
-        AfxMessageBox(IDS_DUPLICATE_HOST); // a warning: the host is added all the same
+    _ADDRESSASSOC host = HostFromEntry(*pTable, -1);
     pTable->Add(host);
     InsertHostLine(host);
     MarkModified();
@@ -564,22 +549,15 @@ void CProperties::OnAdd()
 
 void CProperties::OnUpdate()
 {
-    CAddressAssocArray* pTable = CurrentTable();
-    if (!pTable || !ExchangeFromControls())
+    CAddressAssocArray* pTable = ReadHostEntry();
+    if (!pTable)
         return;
-    if (IsBroadcastEntry(m_fields)) {
-        AfxMessageBox(IDS_BROADCAST_IP);
-        return;
-    }
     int sel = SelectedHost();
     if (sel < 0 || sel >= pTable->GetSize()) {
         AfxMessageBox(IDS_SELECT_TO_UPDATE);
         return;
     }
-    bool clash = false;
-    _ADDRESSASSOC host = PrepareHostRecord(m_fields, *pTable, sel, &clash);
-    if (clash)
-        AfxMessageBox(IDS_DUPLICATE_HOST);
+    _ADDRESSASSOC host = HostFromEntry(*pTable, sel);
     (*pTable)[sel] = host;
     HWND hHosts = GetDlgItem(IDC_HOST_LIST);
     ::SendMessageW(hHosts, LB_DELETESTRING, static_cast<WPARAM>(sel), 0);
@@ -645,7 +623,8 @@ LRESULT CProperties::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             bool dns = ::IsDlgButtonChecked(m_hWnd, IDC_HOST_DNS) == BST_CHECKED;
             ::SetTextColor(hdc, ::GetSysColor(dns ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
             ::SetBkColor(hdc, ::GetSysColor(dns ? COLOR_BTNFACE : COLOR_WINDOW));
-            return reinterpret_cast<LRESULT>(::GetSysColorBrush(dns ? COLOR_BTNFACE : COLOR_WINDOW));
+            return reinterpret_cast<LRESULT>(
+                ::GetSysColorBrush(dns ? COLOR_BTNFACE : COLOR_WINDOW));
         }
     }
     return CFormView::WindowProc(message, wParam, lParam);

@@ -81,12 +81,20 @@ private:
     bool CommitLocalAddress();
     // Enables the octet edits unless DNS is ticked; repaints their separators.
     void EnableOctets();
+    // The current table when the entry fields pass the exchange and name no broadcast address
+    // (else the prompt has been shown and the result is null): the start of Add and Update.
+    CAddressAssocArray* ReadHostEntry();
+    // The record of the entry fields for the table, line nSkip left out of the duplicate
+    // test; a duplicate is a warning only.
+    _ADDRESSASSOC HostFromEntry(const CAddressAssocArray& table, int nSkip);
     // Appends (nIndex -1) or inserts the line of host.
     void InsertHostLine(const _ADDRESSASSOC& host, int nIndex = -1);
     // Selects line nIndex of the host list and loads it into the entry fields.
     void SelectHost(int nIndex);
     // The selected host line, -1 when none.
     int SelectedHost() const;
+    // The number of the profile the profile list's selected entry names; 0 when none.
+    int SelectedProfileNumber() const;
     // The profile list's entry naming the current profile, selected again.
     void SelectCurrentProfileEntry();
     bool HasCurrentProfile() const;

@@ -13,11 +13,6 @@ namespace
 // Local address of a new profile: network 0, station 63.
 const std::uint16_t kNewProfileVelt = 63 << 8;
 
-CKorRegistry* Registry()
-{
-    return dynamic_cast<CKorRegistry*>(AfxGetApp());
-}
-
 void SetText(HWND hDlg, int id, const std::string& text)
 {
     ::SetDlgItemTextA(hDlg, id, text.c_str());
@@ -92,7 +87,7 @@ bool CCreateDeviceDialog::FillFromHostAddresses(HWND hCombo)
 void CCreateDeviceDialog::OnOK()
 {
     int line = Selection(GetDlgItem(IDC_ADAPTER_LIST));
-    CKorRegistry* pRegistry = Registry();
+    CKorRegistry* pRegistry = CKorDocument::Registry();
     if (line < 0 || m_nSlot < 0 || !g_pDocument || !pRegistry)
         return;
     CKorDocument& doc = *g_pDocument;
@@ -129,7 +124,7 @@ BOOL CRemoveDeviceDialog::OnInitDialog()
 {
     CDialog::OnInitDialog();
     HWND hCombo = GetDlgItem(IDC_REMOVE_PROFILE_LIST);
-    for (int slot = 0; g_pDocument && slot < kProfileSlotCount; ++slot) {
+    for (int slot = 0; g_pDocument && slot < kDrvInstanceCount; ++slot) {
         if (!g_pDocument->m_bPresent[slot])
             continue;
         std::string name = ProfileName(slot + 1);
@@ -160,7 +155,7 @@ void CRemoveDeviceDialog::OnOK()
         --g_nProfileCount;
     g_nCurrentProfile =
         g_nProfileCount == 0 ? -1 : CurrentAfterRemoval(doc.m_bPresent, g_nCurrentProfile, slot);
-    if (CKorRegistry* pRegistry = Registry())
+    if (CKorRegistry* pRegistry = CKorDocument::Registry())
         pRegistry->DeleteProfileKeys(slot);
     m_strRemovedName = ProfileName(slot + 1);
     EndDialog(IDOK);
@@ -206,7 +201,7 @@ void CBindDlg::OnSelChangeAdapter()
 void CBindDlg::OnOK()
 {
     int line = Selection(GetDlgItem(IDC_ADAPTER_LIST));
-    CKorRegistry* pRegistry = Registry();
+    CKorRegistry* pRegistry = CKorDocument::Registry();
     if (line < 0 || m_strName.empty() || !g_pDocument || !pRegistry)
         return; // no adapter chosen: nothing to store
     const int slot = m_nProfile - 1;

@@ -5,30 +5,30 @@
 
 std::string ProfileName(int n)
 {
-    if (n < 1 || n > kProfileSlotCount)
+    if (n < 1 || n > kDrvInstanceCount)
         return std::string();
     char name[16];
     std::snprintf(name, sizeof(name), "KOR%02u", static_cast<unsigned>(n));
     return name;
 }
 
-int LowestFreeSlot(const std::int32_t present[kProfileSlotCount])
+int LowestFreeSlot(const std::int32_t present[kDrvInstanceCount])
 {
-    for (int slot = 0; slot < kProfileSlotCount; ++slot)
+    for (int slot = 0; slot < kDrvInstanceCount; ++slot)
         if (!present[slot])
             return slot;
     return -1;
 }
 
-int CurrentAfterRemoval(const std::int32_t present[kProfileSlotCount], int current, int removed)
+int CurrentAfterRemoval(const std::int32_t present[kDrvInstanceCount], int current, int removed)
 {
     int lowest = -1;
-    for (int slot = kProfileSlotCount - 1; slot >= 0; --slot)
+    for (int slot = kDrvInstanceCount - 1; slot >= 0; --slot)
         if (present[slot])
             lowest = slot;
     if (lowest < 0)
         return -1;
-    if (current == removed || current < 0 || current >= kProfileSlotCount || !present[current])
+    if (current == removed || current < 0 || current >= kDrvInstanceCount || !present[current])
         return lowest;
     return current;
 }

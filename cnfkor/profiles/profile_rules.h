@@ -3,12 +3,12 @@
 // Portable: no <windows.h>.
 #pragma once
 
+#include "shared/drv_block.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-// Slots of the tool (profile n = slot + 1).
-constexpr int kProfileSlotCount = 9;
 // Lines (and kept adapter names) a dialog's adapter list holds at most.
 constexpr int kMaxAdapterLines = 256;
 
@@ -16,11 +16,11 @@ constexpr int kMaxAdapterLines = 256;
 std::string ProfileName(int n);
 
 // The lowest slot whose present flag is 0; -1 when all nine are taken.
-int LowestFreeSlot(const std::int32_t present[kProfileSlotCount]);
+int LowestFreeSlot(const std::int32_t present[kDrvInstanceCount]);
 
 // The current slot after `removed` was taken out (present[] already says so): -1 when no
 // profile is left, the lowest present slot when the removed one was current, else `current`.
-int CurrentAfterRemoval(const std::int32_t present[kProfileSlotCount], int current, int removed);
+int CurrentAfterRemoval(const std::int32_t present[kDrvInstanceCount], int current, int removed);
 
 // The line of one adapter: its first IP address, "/", then the description in parentheses,
 // e.g. "192.168.0.10/(Fast Ethernet Adapter)".

@@ -389,8 +389,8 @@ TEST_F(FrameworkTest, DataExchangeWritesAControlOnlyWhenItsTextChanges)
     ASSERT_TRUE(dialog.Create(m_pFrame));
     HWND number = ::GetDlgItem(dialog.m_hWnd, kNumberEdit);
     HWND name = ::GetDlgItem(dialog.m_hWnd, kNameEdit);
-    g_oldEditProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
-        number, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CountingEditProc)));
+    g_oldEditProc = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(number, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CountingEditProc)));
     g_nSetTexts = 0;
 
     dialog.UpdateData(FALSE); // same values: nothing is written, nothing repaints
@@ -518,3 +518,22 @@ TEST(SystemEntry, BoundOnFirstUseAndNullWhenMissing)
     EXPECT_EQ(nullptr, AfxSystemEntry("kor_no_such_library.dll", "Anything"));
 }
 } // namespace
+
+// Text conversions: UTF-8 both ways (several bytes a character), the ANSI code page for what
+// it holds, and the empty and null cases.
+TEST(TextConvert, RoundTripsAndEdges)
+{
+    const std::wstring wide = L"Station \u00e9\u00e8 \u20ac \u4e2d";
+    const std::string utf8 = "Station \xc3\xa9\xc3\xa8 \xe2\x82\xac \xe4\xb8\xad";
+    EXPECT_EQ(AfxNarrow(wide, CP_UTF8), utf8);
+    EXPECT_EQ(AfxWiden(utf8, CP_UTF8), wide);
+    EXPECT_EQ(AfxWiden(utf8.c_str(), CP_UTF8), wide);
+    // Only up to the first NUL from a C string; the whole string otherwise.
+    const std::string withNul("ab\0cd", 5);
+    EXPECT_EQ(AfxWiden(withNul.c_str(), CP_ACP), L"ab");
+    EXPECT_EQ(AfxWiden(withNul, CP_ACP), std::wstring(L"ab\0cd", 5));
+    EXPECT_EQ(AfxNarrow(L"HOST-1", CP_ACP), "HOST-1");
+    EXPECT_EQ(AfxWiden(static_cast<const char*>(nullptr), CP_ACP), L"");
+    EXPECT_EQ(AfxWiden(std::string(), CP_UTF8), L"");
+    EXPECT_EQ(AfxNarrow(std::wstring(), CP_UTF8), "");
+}

@@ -1,11 +1,14 @@
 #include "kordrv/core/kordrv_cmdline.h"
 
-#include "kordrv/core/kordrv_format.h"
+#include "shared/text_format.h"
+#include "shared/drv_block.h"
 
 #include <cstring>
 
 namespace kordrv
 {
+
+using namespace kortext;
 
 namespace
 {
@@ -65,7 +68,7 @@ bool ParseInstance(const char* value, int* instance)
         return true;
     }
     const std::uint32_t n = ReadLeadingNumber(value);
-    if (n < 1 || n > 9)
+    if (n < 1 || n > kDrvInstanceCount)
         return false;
     *instance = static_cast<int>(n);
     return true;

@@ -1,5 +1,7 @@
 #include "kordrv/core/kordrv_log.h"
 
+#include "shared/drv_block.h"
+
 #include <cstring>
 
 namespace kordrv
@@ -15,20 +17,15 @@ void TwoDigits(TextWriter& out, unsigned value)
     out.Char(static_cast<char>('0' + value % 10));
 }
 
+// "MM/DD/YY-hh:mm:ss ".
 void Prefix(TextWriter& out, const LogTime& t)
 {
-    TwoDigits(out, t.month);
-    out.Char('/');
-    TwoDigits(out, t.day);
-    out.Char('/');
-    TwoDigits(out, t.year);
-    out.Char('-');
-    TwoDigits(out, t.hour);
-    out.Char(':');
-    TwoDigits(out, t.minute);
-    out.Char(':');
-    TwoDigits(out, t.second);
-    out.Char(' ');
+    const unsigned parts[6] = {t.month, t.day, t.year, t.hour, t.minute, t.second};
+    const char after[6] = {'/', '/', '-', ':', ':', ' '};
+    for (int i = 0; i < 6; ++i) {
+        TwoDigits(out, parts[i]);
+        out.Char(after[i]);
+    }
 }
 
 } // namespace
@@ -73,7 +70,7 @@ std::uint32_t LogPositionAfter(std::uint32_t position, std::size_t lineLength, s
 bool ApplyInstanceLogName(char* field, std::size_t fieldSize, int instance)
 {
     constexpr std::size_t kNameLen = sizeof(kDefaultLogFileName) - 1;
-    if (!field || fieldSize <= kNameLen || instance < 0 || instance > 9)
+    if (!field || fieldSize <= kNameLen || instance < 0 || instance > kDrvInstanceCount)
         return false;
     // Exactly the default name, terminated inside the field.
     if (std::memcmp(field, kDefaultLogFileName, kNameLen) != 0 || field[kNameLen] != '\0')

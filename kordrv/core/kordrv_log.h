@@ -6,13 +6,16 @@
 // file is written in text mode, so each line ends with CR LF.
 #pragma once
 
-#include "kordrv/core/kordrv_format.h"
+#include "shared/text_format.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace kordrv
 {
+
+// The bounded writer and formatter shared with the configuration tool.
+using namespace kortext;
 
 constexpr std::size_t kLogLineMaxChars = 128;
 constexpr std::size_t kLogLineSize = kLogLineMaxChars + 1; // a buffer that takes any line

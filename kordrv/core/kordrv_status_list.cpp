@@ -1,9 +1,11 @@
 #include "kordrv/core/kordrv_status_list.h"
 
-#include "kordrv/core/kordrv_format.h"
+#include "shared/text_format.h"
 
 namespace kordrv
 {
+
+using namespace kortext;
 
 namespace
 {

@@ -30,7 +30,7 @@ bool FormatAppTitle(char* buf, std::size_t size, const char* titleTemplate, int 
             buf[0] = '\0'; // a cut title would never match the other monitors' titles
         return false;
     }
-    const bool valid = instance >= 0 && instance <= 9;
+    const bool valid = instance >= 0 && instance <= kDrvInstanceCount;
     buf[out.Length() - 1] = valid ? static_cast<char>('0' + instance) : '?';
     return valid;
 }

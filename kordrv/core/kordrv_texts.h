@@ -5,7 +5,7 @@
 // terminated. Each function returns true when the whole text fitted.
 #pragma once
 
-#include "kordrv/core/kordrv_format.h"
+#include "shared/text_format.h"
 
 #include "shared/drv_block.h"
 
@@ -14,6 +14,9 @@
 
 namespace kordrv
 {
+
+// The bounded writer and formatter shared with the configuration tool.
+using namespace kortext;
 
 // --- Application title, tray tip, start-up message ---------------------------------------------
 

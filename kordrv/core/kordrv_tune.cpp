@@ -1,6 +1,6 @@
 #include "kordrv/core/kordrv_tune.h"
 
-#include "kordrv/core/kordrv_format.h"
+#include "shared/text_format.h"
 #include "kordrv/core/kordrv_ids.h"
 #include "kordrv/core/kordrv_log.h"
 
@@ -8,6 +8,8 @@
 
 namespace kordrv
 {
+
+using namespace kortext;
 
 std::uint32_t RoundRefreshPeriod(int thumbPosition)
 {

@@ -20,17 +20,17 @@
 #define IDS_NO_PROFILE 57678
 
 // --- Import and export of the configuration ---
-#define IDS_IMPORT_ERASES 57692          // confirmation of Import remote hosts
-#define IDS_HIVE_NOT_WHOLE 2240          // Import all of a profile's remote hosts
-#define IDS_HIVE_NOT_HOSTS 2241          // Import remote hosts of a whole configuration
-#define IDS_HIVE_EMPTY 2242              // an empty file
-#define IDS_HIVE_CUT_SHORT 2243          // an export cut short
-#define IDS_HIVE_NOT_AN_EXPORT 2244      // any other file
-#define IDS_VERSION_NOT_KEPT 2245        // CurrentVersion could not be set aside
-#define IDS_NOTHING_TO_EXPORT 2246       // the key to export is not stored
-#define IDS_NOTHING_TO_IMPORT_INTO 2247  // the key to import into is not stored
-#define IDS_HIVE_ASIDE_KEPT 2248         // the old content could not be put back
-#define IDS_RESULT_CODE 2249             // a result code the platform has no text for
+#define IDS_IMPORT_ERASES 57692         // confirmation of Import remote hosts
+#define IDS_HIVE_NOT_WHOLE 2240         // Import all of a profile's remote hosts
+#define IDS_HIVE_NOT_HOSTS 2241         // Import remote hosts of a whole configuration
+#define IDS_HIVE_EMPTY 2242             // an empty file
+#define IDS_HIVE_CUT_SHORT 2243         // an export cut short
+#define IDS_HIVE_NOT_AN_EXPORT 2244     // any other file
+#define IDS_VERSION_NOT_KEPT 2245       // CurrentVersion could not be set aside
+#define IDS_NOTHING_TO_EXPORT 2246      // the key to export is not stored
+#define IDS_NOTHING_TO_IMPORT_INTO 2247 // the key to import into is not stored
+#define IDS_HIVE_ASIDE_KEPT 2248        // the old content could not be put back
+#define IDS_RESULT_CODE 2249            // a result code the platform has no text for
 // --- end of import and export ---
 
 // Menu commands (their prompts are the strings of the same ids).
@@ -49,6 +49,8 @@
 
 // Command posted to the editor view: reload the profile list.
 #define ID_RELOAD_PROFILES 111
+// Command sent to the main frame: the current profile changed, show its driver-state icon.
+#define ID_UPDATE_STATE_ICON 112
 
 // Low word of the WM_COMMAND a driver monitor posts when its instance starts or ends.
 #define ID_DRIVER_STATE_NOTIFY 0xFFFF

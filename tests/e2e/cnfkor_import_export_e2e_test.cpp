@@ -1,7 +1,7 @@
 // Import and export of the configuration as a user does them: the Configuration menu's
 // commands, the real file dialogs (typing the file name), the overwrite question, the
 // confirmation and the reports, and what lands in the registry; in English and in French.
-#include "cnfkor/editor/hive_io.h"
+#include "cnfkor/transfer/hive_io.h"
 #include "tests/e2e/cnfkor_session.h"
 #include "tests/e2e/e2e_options.h"
 
@@ -514,7 +514,8 @@ TEST_F(CnfKorImportExport, UnsavedEditsAreDroppedByAnImportWithoutAQuestion)
     ExpectBox(PlatformText(ERROR_SUCCESS));
     // The stored table is shown again, and nothing is left to save.
     EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::ListBoxLines(hosts).size() == 3; }, kStep));
-    EXPECT_TRUE(e2e::WaitUntil([&] { return !::IsWindowEnabled(::GetDlgItem(view, 3006)); }, kStep));
+    EXPECT_TRUE(
+        e2e::WaitUntil([&] { return !::IsWindowEnabled(::GetDlgItem(view, 3006)); }, kStep));
     EXPECT_TRUE(Current().Close()) << "closing asks nothing";
 }
 

@@ -3,7 +3,7 @@
 // program reads (at most 4096 bytes), so any read past it is caught. Checked: an empty file
 // is Empty and only it; the result does not depend on bytes beyond the head except the last
 // one; a file whose first bytes are neither header is never Plausible.
-#include "cnfkor/editor/hive_rules.h"
+#include "cnfkor/transfer/hive_rules.h"
 
 #include <algorithm>
 #include <cstddef>

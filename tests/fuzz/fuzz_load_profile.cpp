@@ -84,13 +84,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Reader in(data, size);
     uint8_t slotByte = 0;
     in.Byte(slotByte);
-    const int slot = slotByte % kProfileSlots;
+    const int slot = slotByte % kDrvInstanceCount;
 
     kortest::MemoryStore store;
     uint8_t keyByte, entryByte, kind;
     while (in.Byte(keyByte) && in.Byte(entryByte) && in.Byte(kind)) {
         // Mostly the profile under test, now and then a neighbour.
-        const int n = (keyByte & 0x70) == 0x70 ? (keyByte & 0x0F) % kProfileSlots + 1 : slot + 1;
+        const int n =
+            (keyByte & 0x70) == 0x70 ? (keyByte & 0x0F) % kDrvInstanceCount + 1 : slot + 1;
         const bool connections = (keyByte & 0x80) != 0;
         std::string key = (connections ? "Connections" : "Localhost") + std::to_string(n);
         std::string entry;

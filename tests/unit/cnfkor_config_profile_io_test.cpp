@@ -147,7 +147,7 @@ TEST(CnfKorProfileIo, RefusesBadSlotsAndOversizedTablesWithoutWriting)
         int slot;
         bool ok;
     };
-    const Case cases[] = {{0, true}, {1, false}, {-1, false}, {kProfileSlots, false}};
+    const Case cases[] = {{0, true}, {1, false}, {-1, false}, {kDrvInstanceCount, false}};
     for (const Case& c : cases) {
         MemoryStore store;
         EXPECT_EQ(c.ok, SaveProfileTo(store, doc, c.slot)) << c.slot;
@@ -164,7 +164,7 @@ TEST(CnfKorProfileIo, RefusesBadSlotsAndOversizedTablesWithoutWriting)
     MemoryStore empty;
     CKorConfigData loaded;
     EXPECT_FALSE(LoadProfileFrom(empty, loaded, -1));
-    EXPECT_FALSE(LoadProfileFrom(empty, loaded, kProfileSlots));
+    EXPECT_FALSE(LoadProfileFrom(empty, loaded, kDrvInstanceCount));
     EXPECT_TRUE(empty.keys.empty());
 }
 

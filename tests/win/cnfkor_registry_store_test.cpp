@@ -309,7 +309,7 @@ TEST_F(KorRegistryStore, LoadAllProfilesPicksTheLowestPresentSlot)
     ASSERT_TRUE(SetDword(FamilyKey(), "FirstPort", 30000, kView32));
 
     CKorConfigData loaded;
-    for (int slot = 0; slot < kProfileSlots; ++slot)
+    for (int slot = 0; slot < kDrvInstanceCount; ++slot)
         loaded.m_bPresent[slot] = 1;
     g_nCurrentProfile = 77;
     g_nProfileCount = 77;
@@ -317,7 +317,7 @@ TEST_F(KorRegistryStore, LoadAllProfilesPicksTheLowestPresentSlot)
     EXPECT_EQ(2, g_nProfileCount);
     EXPECT_EQ(1, g_nCurrentProfile);
     EXPECT_EQ(30080, g_nBasePort);
-    for (int slot = 0; slot < kProfileSlots; ++slot)
+    for (int slot = 0; slot < kDrvInstanceCount; ++slot)
         EXPECT_EQ(slot == 1 || slot == 4 ? 1 : 0, loaded.m_bPresent[slot]) << slot;
     EXPECT_EQ(0x0105, loaded.m_wLocalVelt[4]);
     EXPECT_EQ(0x0107, loaded.m_wLocalVelt[6]);
@@ -363,7 +363,7 @@ TEST_F(KorRegistryStore, StartupLoadHandsOverWhatTheDirectLoadReads)
     EXPECT_EQ(current, g_nCurrentProfile);
     EXPECT_EQ(300, taken->m_wMirrorSize);
     EXPECT_EQ(7, taken->m_wPingCount);
-    for (int slot = 0; slot < kProfileSlots; ++slot) {
+    for (int slot = 0; slot < kDrvInstanceCount; ++slot) {
         EXPECT_EQ(direct->m_bPresent[slot], taken->m_bPresent[slot]) << slot;
         EXPECT_EQ(direct->m_wLocalVelt[slot], taken->m_wLocalVelt[slot]) << slot;
         ASSERT_EQ(direct->m_Connections[slot].GetSize(), taken->m_Connections[slot].GetSize())
@@ -390,7 +390,7 @@ TEST_F(KorRegistryStore, EmptyRegistryGivesNoProfileAndDefaultOptions)
     EXPECT_EQ(-1, g_nCurrentProfile);
     EXPECT_EQ(0, g_nProfileCount);
     EXPECT_EQ(27720, g_nBasePort);
-    for (int slot = 0; slot < kProfileSlots; ++slot)
+    for (int slot = 0; slot < kDrvInstanceCount; ++slot)
         EXPECT_EQ(0, doc.m_bPresent[slot]);
     EXPECT_EQ(128, doc.m_wMirrorSize);
     EXPECT_EQ(2, doc.m_wMirrorTimeout);

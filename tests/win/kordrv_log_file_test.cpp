@@ -75,7 +75,7 @@ TEST_F(MonitorLogFile, StartsWithOneLineAndKeepsThePosition)
 {
     m_block->log_size_limit = 100000;
     ASSERT_TRUE(m_log.OpenMonitorLog(m_block.get(), &m_lock, true));
-    const kordrv::FormatArg args[] = {kordrv::ArgI(1)};
+    const kortext::FormatArg args[] = {kortext::ArgI(1)};
     m_log.WriteLogLine(kordrv::kLogTrayResultFormat, args);
     m_log.Close();
     const std::string text = ReadAll(m_path);
@@ -135,7 +135,7 @@ TEST_F(MonitorLogFile, LongMessageIsCutAtTheLine)
     m_block->log_size_limit = 0; // no limit of its own
     ASSERT_TRUE(m_log.OpenMonitorLog(m_block.get(), &m_lock, true));
     const std::string longText(400, 'y');
-    const kordrv::FormatArg args[] = {kordrv::ArgS(longText.c_str())};
+    const kortext::FormatArg args[] = {kortext::ArgS(longText.c_str())};
     m_log.WriteLogLine(kordrv::kLogErrorFormat, args);
     m_log.Close();
     const std::string text = ReadAll(m_path);

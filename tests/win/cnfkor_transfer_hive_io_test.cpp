@@ -1,7 +1,7 @@
 // The hive layer of the import and export commands against the real registry: saves that
 // never lose an older file, restores that really replace the target (and put it back when a
 // step fails), the version subkey kept, and files that are refused before anything changes.
-#include "cnfkor/editor/hive_io.h"
+#include "cnfkor/transfer/hive_io.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "cnfkor/editor/hive_io.h"
+#include "cnfkor/transfer/hive_io.h"
 
 #include <atomic>
 #include <cstdio>

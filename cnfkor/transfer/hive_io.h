@@ -11,7 +11,7 @@
 
 #include <windows.h>
 
-#include "cnfkor/editor/hive_rules.h"
+#include "cnfkor/transfer/hive_rules.h"
 
 #include <string>
 

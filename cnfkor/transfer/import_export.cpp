@@ -1,13 +1,13 @@
 // CMainFrame's import and export commands. Each runs to its end on the user-interface thread:
 // file dialog, privileges around the registry work, the report, and after an import the
 // document reloaded from the store and the view told to rebuild its profile list.
-#include "cnfkor/editor/import_export.h"
+#include "cnfkor/transfer/import_export.h"
 
 #include "cnfkor/app/cnfkor_app.h"
 #include "cnfkor/app/main_frame.h"
 #include "cnfkor/config/kor_document.h"
 #include "cnfkor/config/kor_globals.h"
-#include "cnfkor/editor/hive_io.h"
+#include "cnfkor/transfer/hive_io.h"
 #include "res/cnfkor/resource.h"
 
 #include <commdlg.h>
@@ -155,6 +155,39 @@ template <class OpenKey> void ExportKey(HWND hOwner, const wchar_t* defaultName,
     else
         AfxMessageBox(IDS_NOTHING_TO_EXPORT, MB_OK | MB_ICONEXCLAMATION);
 }
+
+// Imports the file at path over the key openTarget gives, under the hive privileges, with the
+// aside copy made below the company key, and tells the user how it ended. keepFile, when not
+// empty, holds the CurrentVersion values to keep over the import.
+template <class OpenKey>
+void ImportKey(const std::wstring& path, HiveKind kind, const std::wstring& keepFile,
+               OpenKey openTarget)
+{
+    SetHivePrivileges(TRUE);
+    HKEY hTarget = openTarget();
+    HKEY hCompany = hTarget ? OpenCompanyKey() : nullptr;
+    if (hTarget && hCompany) {
+        HiveImport import;
+        import.hTarget = hTarget;
+        import.hAsideParent = hCompany;
+        import.path = path;
+        import.kind = kind;
+        if (!keepFile.empty()) {
+            import.keepFile = keepFile;
+            import.keepName = kVersionKeyName;
+        }
+        HiveImportResult result = ImportHiveFile(import);
+        SetHivePrivileges(FALSE);
+        ReportImport(result, kind);
+    } else {
+        SetHivePrivileges(FALSE);
+        AfxMessageBox(IDS_NOTHING_TO_IMPORT_INTO, MB_OK | MB_ICONEXCLAMATION);
+    }
+    if (hCompany)
+        ::RegCloseKey(hCompany);
+    if (hTarget)
+        ::RegCloseKey(hTarget);
+}
 } // namespace
 
 // Export all (3003): the application key and everything below it into a file.
@@ -192,32 +225,9 @@ void CMainFrame::OnConfigImportAll()
 
     std::wstring path;
     bool chosen = AskFileName(m_hWnd, false, kExportAllFileName, path);
-    if (chosen) {
-        SetHivePrivileges(TRUE);
-        HKEY hApp = theApp.OpenAppKey();
-        HKEY hCompany = hApp ? OpenCompanyKey() : nullptr;
-        if (hApp && hCompany) {
-            HiveImport import;
-            import.hTarget = hApp;
-            import.hAsideParent = hCompany;
-            import.path = path;
-            import.kind = HiveKind::WholeConfiguration;
-            if (!versionFile.empty()) {
-                import.keepFile = versionFile;
-                import.keepName = kVersionKeyName;
-            }
-            HiveImportResult result = ImportHiveFile(import);
-            SetHivePrivileges(FALSE);
-            ReportImport(result, import.kind);
-        } else {
-            SetHivePrivileges(FALSE);
-            AfxMessageBox(IDS_NOTHING_TO_IMPORT_INTO, MB_OK | MB_ICONEXCLAMATION);
-        }
-        if (hCompany)
-            ::RegCloseKey(hCompany);
-        if (hApp)
-            ::RegCloseKey(hApp);
-    }
+    if (chosen)
+        ImportKey(path, HiveKind::WholeConfiguration, versionFile,
+                  [] { return theApp.OpenAppKey(); });
     if (!versionFile.empty())
         ::DeleteFileW(versionFile.c_str());
     if (chosen)
@@ -237,26 +247,9 @@ void CMainFrame::OnConfigImportHosts()
     if (AfxMessageBox(question.c_str(), MB_OKCANCEL) != IDOK)
         return;
 
-    SetHivePrivileges(TRUE);
-    HKEY hHosts = g_nCurrentProfile >= 0 ? theApp.OpenSectionKey(keyName.c_str()) : nullptr;
-    HKEY hCompany = hHosts ? OpenCompanyKey() : nullptr;
-    if (hHosts && hCompany) {
-        HiveImport import;
-        import.hTarget = hHosts;
-        import.hAsideParent = hCompany;
-        import.path = path;
-        import.kind = HiveKind::RemoteHosts;
-        HiveImportResult result = ImportHiveFile(import);
-        SetHivePrivileges(FALSE);
-        ReportImport(result, import.kind);
-    } else {
-        SetHivePrivileges(FALSE);
-        AfxMessageBox(IDS_NOTHING_TO_IMPORT_INTO, MB_OK | MB_ICONEXCLAMATION);
-    }
-    if (hCompany)
-        ::RegCloseKey(hCompany);
-    if (hHosts)
-        ::RegCloseKey(hHosts);
+    ImportKey(path, HiveKind::RemoteHosts, std::wstring(), [&keyName] {
+        return g_nCurrentProfile >= 0 ? theApp.OpenSectionKey(keyName.c_str()) : nullptr;
+    });
     ReloadAfterImport();
 }
 
@@ -266,6 +259,5 @@ void CMainFrame::ReloadAfterImport()
 {
     if (CKorDocument* pDoc = static_cast<CKorDocument*>(GetActiveDocument()))
         pDoc->LoadAllProfiles();
-    if (CView* pView = GetActiveView())
-        pView->PostMessage(WM_COMMAND, ID_RELOAD_PROFILES, 0);
+    PostReloadProfiles();
 }

@@ -1,4 +1,4 @@
-#include "cnfkor/editor/hive_rules.h"
+#include "cnfkor/transfer/hive_rules.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
-#include "kordrv/core/kordrv_format.h"
+#include "shared/text_format.h"
 
 #include "shared/decimal_text.h"
 
-namespace kordrv
+namespace kortext
 {
 
 namespace
@@ -272,4 +272,4 @@ bool FormatDottedIp(char* buf, std::size_t size, const std::uint8_t ip[4])
     return buf && size > 0 && !out.Cut();
 }
 
-} // namespace kordrv
+} // namespace kortext

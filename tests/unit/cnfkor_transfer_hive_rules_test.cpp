@@ -1,6 +1,6 @@
 // The import and export decisions that need no registry: which files can be exports, which
 // trees fit which command, and what a safe restore does when each of its steps fails.
-#include "cnfkor/editor/hive_rules.h"
+#include "cnfkor/transfer/hive_rules.h"
 
 #include <gtest/gtest.h>
 

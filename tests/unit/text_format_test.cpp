@@ -1,5 +1,5 @@
 // Bounded formatting of string-table texts: conversions, untrusted formats, buffer limits.
-#include "kordrv/core/kordrv_format.h"
+#include "shared/text_format.h"
 
 #include "kordrv_test_util.h"
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-using namespace kordrv;
+using namespace kortext;
 using kordrv_test::GuardedBuffer;
 
 namespace

@@ -1,4 +1,4 @@
-// Bounded text building for the monitor: a writer over a caller's buffer, and a formatter for
+// Bounded text building for both programs: a writer over a caller's buffer, and a formatter for
 // the printf-style texts of the string table.
 //
 // The formats come from resources (English or French), not from the code, so they are not
@@ -9,8 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
-namespace kordrv
+namespace kortext
 {
 
 // One argument of a string-table format. Numbers are 32-bit, as the monitor's values are.
@@ -86,6 +87,15 @@ bool FormatText(char* buf, std::size_t size, const char* format, const FormatArg
     return FormatText(buf, size, format, args, N);
 }
 
+// The formatted text as a string of at most Size - 1 characters; a null format reads as empty.
+template <std::size_t Size, std::size_t N>
+std::string FormatString(const char* format, const FormatArg (&args)[N])
+{
+    char line[Size];
+    FormatText(line, sizeof(line), format ? format : "", args, N);
+    return line;
+}
+
 // "%u" of a counter. True when it fitted.
 bool FormatUnsigned(char* buf, std::size_t size, std::uint32_t value);
 
@@ -94,4 +104,4 @@ bool FormatUnsigned(char* buf, std::size_t size, std::uint32_t value);
 bool FormatDottedIp(char* buf, std::size_t size, const std::uint8_t ip[4]);
 constexpr std::size_t kDottedIpSize = 16; // "255.255.255.255" and its terminator
 
-} // namespace kordrv
+} // namespace kortext
