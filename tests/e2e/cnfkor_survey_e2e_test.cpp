@@ -155,10 +155,12 @@ protected:
         EXPECT_TRUE(e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(name), window)) << Narrow(name);
     }
 
-    // Opens the survey and starts a pass; returns once the silent station's first mirror
-    // request has timed out, so that its second is in flight.
+    // Starts the tool, opens the survey and starts a pass; returns once the silent station's
+    // first mirror request has timed out, so that its second is in flight.
     HWND StartUntilSilentTimedOut(Session& s)
     {
+        if (!s.Start() || !s.WaitForMainWindow(kStart))
+            return nullptr;
         HWND dlg = OpenDialog(s, kSurvey, L"STATIONS SURVEY");
         if (!dlg)
             return nullptr;
@@ -356,8 +358,6 @@ TEST_P(CnfKorSurveyClose, DuringAPass)
     // Ten mirror requests of 3 s to the silent station: a pass of 30 s.
     ASSERT_TRUE(cnfkor_e2e::SeedTestOptions(10, 128, 3, 1, 128, 1));
     Session s;
-    ASSERT_TRUE(s.Start());
-    ASSERT_TRUE(s.WaitForMainWindow(kStart));
     HWND dlg = StartUntilSilentTimedOut(s);
     ASSERT_NE(nullptr, dlg);
     HWND list = ::GetDlgItem(dlg, kList);
@@ -403,8 +403,6 @@ TEST_F(CnfKorSurvey, StopEndsAfterTheRequestsInFlight)
 {
     ASSERT_TRUE(cnfkor_e2e::SeedTestOptions(10, 128, 2, 1, 128, 1));
     Session s;
-    ASSERT_TRUE(s.Start());
-    ASSERT_TRUE(s.WaitForMainWindow(kStart));
     HWND dlg = StartUntilSilentTimedOut(s);
     ASSERT_NE(nullptr, dlg);
     HWND list = ::GetDlgItem(dlg, kList);
