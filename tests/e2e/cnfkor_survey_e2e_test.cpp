@@ -175,6 +175,31 @@ protected:
         return inFlight ? dlg : nullptr;
     }
 
+    // Export CSV through the save dialog, into path; true once the file is written.
+    static bool ExportCsv(Session& s, HWND dlg, const std::wstring& path)
+    {
+        ::DeleteFileW(path.c_str());
+        e2e::ClickButton(::GetDlgItem(dlg, kExport));
+        HWND save = nullptr;
+        e2e::WaitUntil(
+            [&] {
+                for (HWND h : e2e::TopLevelWindows(L"#32770", s.program.ProcessId()))
+                    if (h != dlg && ::IsWindowVisible(h))
+                        save = h;
+                return save != nullptr;
+            },
+            kStep);
+        HWND nameBox = save ? ::GetDlgItem(save, 0x47C) : nullptr; // the file-name box
+        if (save && !nameBox)
+            nameBox = e2e::FindChild(save, L"Edit");
+        if (!nameBox)
+            return false;
+        ::SendMessageW(nameBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+        ::PostMessageW(save, WM_COMMAND, IDOK, 0);
+        return e2e::WaitUntil([&] { return !::IsWindow(save); }, kStep) &&
+               e2e::WaitUntil([&] { return !cnfkor_e2e::ReadWholeFile(path).empty(); }, kStep);
+    }
+
     // Waits until a run has ended: Start enabled again.
     static bool WaitEnded(HWND dlg, DWORD timeoutMs = kStep)
     {
@@ -279,25 +304,7 @@ TEST_F(CnfKorSurvey, OnePassShowsEveryStateAndErrorTextThenRepeatAccumulatesAndC
 
     // The rows as CSV, through the save dialog.
     const std::wstring csv = TempFile(L"kor_survey_e2e.csv");
-    ::DeleteFileW(csv.c_str());
-    e2e::ClickButton(::GetDlgItem(dlg, kExport));
-    HWND save = nullptr;
-    ASSERT_TRUE(e2e::WaitUntil(
-        [&] {
-            for (HWND h : e2e::TopLevelWindows(L"#32770", s.program.ProcessId()))
-                if (h != dlg && ::IsWindowVisible(h))
-                    save = h;
-            return save != nullptr;
-        },
-        kStep));
-    HWND nameBox = ::GetDlgItem(save, 0x47C);
-    if (!nameBox)
-        nameBox = e2e::FindChild(save, L"Edit");
-    ASSERT_NE(nullptr, nameBox);
-    ::SendMessageW(nameBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(csv.c_str()));
-    ::PostMessageW(save, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(e2e::WaitUntil([&] { return !::IsWindow(save); }, kStep));
-    ASSERT_TRUE(e2e::WaitUntil([&] { return !cnfkor_e2e::ReadWholeFile(csv).empty(); }, kStep));
+    ASSERT_TRUE(ExportCsv(s, dlg, csv));
     const std::vector<std::string> lines = Lines(cnfkor_e2e::ReadWholeFile(csv));
     ASSERT_EQ(std::size(kHosts) + 1, lines.size());
     EXPECT_EQ(0u, lines[0].find("\xEF\xBB\xBFTime,Profile,Station,VELT address,IP address or name,"
@@ -438,6 +445,17 @@ TEST_F(CnfKorSurvey, FrenchDialogAndCsvSeparator)
     EXPECT_EQ(L"Pertes", rows[1][cState]);
     EXPECT_EQ(L"Aucune réponse", rows[7][cState]);
     EXPECT_EQ(L"Passes effectuées : 1", ItemText(dlg, kStatus));
+    // The CSV with the French titles and words, separated by the French list separator.
+    const std::wstring csv = TempFile(L"kor_survey_e2e_fr.csv");
+    ASSERT_TRUE(ExportCsv(s, dlg, csv));
+    const std::vector<std::string> lines = Lines(cnfkor_e2e::ReadWholeFile(csv));
+    ASSERT_EQ(std::size(kHosts) + 1, lines.size());
+    EXPECT_EQ(0u, lines[0].find("\xEF\xBB\xBFHeure;Profil;Station;Adresse VELT;Adresse IP ou nom;"))
+        << lines[0];
+    EXPECT_NE(std::string::npos, lines[1].find(";KOR01;GOOD;1.5;127.0.0.2;")) << lines[1];
+    EXPECT_NE(std::string::npos, lines[1].find(";3;3;0;0;")) << lines[1];
+    EXPECT_NE(std::string::npos, lines[1].find(";R\xC3\xA9pond")) << lines[1];
+    ::DeleteFileW(csv.c_str());
     ::PostMessageW(list, WM_KEYDOWN, VK_DOWN, 0); // the second row, for the plot
     Shot(L"survey_fr.png", dlg);
     ::PostMessageW(dlg, WM_SYSCOMMAND, SC_CLOSE, 0);
