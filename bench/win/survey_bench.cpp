@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -60,20 +61,26 @@ double TimePass(const std::vector<_ADDRESSASSOC>& hosts, const SurveySettings& s
     return t;
 }
 
-// The same requests through the engines, one after the other, as the single-host dialogs do.
+// The same requests through the engines, one after the other, on a worker thread of their own,
+// as the single-host dialogs make them.
 double TimeSingle(const _ADDRESSASSOC& host, const SurveySettings& s)
 {
     const std::string target = cnfkor::FormatHostIp(host.Ip);
-    const double t0 = NowMs();
-    CPing ping;
-    CPingResults results;
-    for (int i = 0; i < s.wPingCount; ++i)
-        ping.Ping(target.c_str(), FALSE, &results, s.wPingSize, s.wPingTimeout * 1000u);
-    CMirrorRequest mirror;
-    for (int i = 0; i < s.wMirrorCount; ++i)
-        mirror.Mirror(target.c_str(), FALSE, host.Velt, 0, s.wLocalVelt, s.wMirrorSize,
-                      s.wMirrorTimeout * 1000u);
-    return NowMs() - t0;
+    double elapsed = 0;
+    std::thread worker([&] {
+        const double t0 = NowMs();
+        CPing ping;
+        CPingResults results;
+        for (int i = 0; i < s.wPingCount; ++i)
+            ping.Ping(target.c_str(), FALSE, &results, s.wPingSize, s.wPingTimeout * 1000u);
+        CMirrorRequest mirror;
+        for (int i = 0; i < s.wMirrorCount; ++i)
+            mirror.Mirror(target.c_str(), FALSE, host.Velt, 0, s.wLocalVelt, s.wMirrorSize,
+                          s.wMirrorTimeout * 1000u);
+        elapsed = NowMs() - t0;
+    });
+    worker.join();
+    return elapsed;
 }
 
 // --- the tool's main window during a survey -----------------------------------------------
@@ -279,7 +286,7 @@ int main(int argc, char** argv)
 
     // 2. A well-behaved host: the survey's requests against the engines' own.
     SurveySettings many = settings;
-    many.wPingCount = many.wMirrorCount = 100;
+    many.wPingCount = many.wMirrorCount = 400;
     std::vector<double> requestRatios;
     double surveyMs = 0, singleMs = 0;
     const std::vector<_ADDRESSASSOC> good = {Host(1)};
