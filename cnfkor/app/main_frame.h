@@ -71,6 +71,7 @@ protected:
     // Test menu and About (the ping test, the options and About are always enabled).
     void OnTestMirror();
     void OnTestPing();
+    void OnTestSurvey(); // the survey of all remote hosts
     void OnTestOptions();
     void OnAppAbout();
 

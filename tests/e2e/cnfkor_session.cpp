@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace cnfkor_e2e
@@ -133,6 +134,126 @@ bool Session::Close(DWORD timeoutMs)
     if (frame)
         ::PostMessageW(frame, WM_CLOSE, 0, 0);
     return program.WaitForExit(timeoutMs);
+}
+
+bool SeedHosts(int n, const std::vector<Host>& hosts, DWORD localVelt)
+{
+    const std::wstring local = Key(L"Localhost%i", n);
+    const std::wstring conn = Key(L"Connections%i", n);
+    bool ok =
+        e2e::RegSetDword64(local, L"Velt", localVelt) && e2e::RegSetDword64(local, L"Adapter", 0) &&
+        e2e::RegSetDword64(local, L"IpFixed", 0) &&
+        e2e::RegSetString64(local, L"AdapterName", L"{4D36E972-E325-11CE-BFC1-08002BE10318}") &&
+        e2e::RegSetDword64(conn, L"Number", static_cast<DWORD>(hosts.size()));
+    for (size_t i = 0; ok && i < hosts.size(); ++i) {
+        const int k = static_cast<int>(i);
+        ok = e2e::RegSetString64(conn, Value(L"Id", k).c_str(), hosts[i].id) &&
+             e2e::RegSetDword64(conn, Value(L"NoDyn", k).c_str(), 0) &&
+             e2e::RegSetDword64(conn, Value(L"UseDNS", k).c_str(), hosts[i].dns ? 1 : 0) &&
+             e2e::RegSetDword64(conn, Value(L"Velt", k).c_str(), hosts[i].velt) &&
+             e2e::RegSetString64(conn, Value(L"Ip", k).c_str(),
+                                 hosts[i].dns ? L"0.0.0.0" : hosts[i].ip);
+    }
+    return ok;
+}
+
+HWND FindDialog(DWORD pid, const std::wstring& caption)
+{
+    for (HWND hWnd : e2e::TopLevelWindows(L"#32770", pid)) {
+        if (::IsWindowVisible(hWnd) && e2e::WindowText(hWnd) == caption)
+            return hWnd;
+    }
+    return nullptr;
+}
+
+HWND OpenDialog(Session& s, UINT command, const std::wstring& caption)
+{
+    ::PostMessageW(s.frame, WM_COMMAND, command, 0);
+    HWND dialog = nullptr;
+    e2e::WaitUntil([&] { return (dialog = FindDialog(s.program.ProcessId(), caption)) != nullptr; },
+                   kStep);
+    // Its controls are filled by WM_INITDIALOG, before it is shown.
+    return dialog;
+}
+
+bool WaitClosed(HWND dialog, DWORD timeoutMs)
+{
+    return e2e::WaitUntil([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); },
+                          timeoutMs);
+}
+
+bool Enabled(HWND dialog, int id)
+{
+    return ::IsWindowEnabled(::GetDlgItem(dialog, id)) != FALSE;
+}
+
+std::wstring ItemText(HWND dialog, int id)
+{
+    return e2e::WindowText(::GetDlgItem(dialog, id));
+}
+
+std::string Narrow(const std::wstring& text)
+{
+    std::string out;
+    for (wchar_t c : text)
+        out += c < 128 ? static_cast<char>(c) : '?';
+    return out;
+}
+
+std::wstring RemoteStations::Exe() const
+{
+    const char* sim = std::getenv("KOR_SIM_DIR");
+    return sim ? e2e::HostPathToWindows(std::string(sim) + "/RemoteStation.exe") : std::wstring();
+}
+
+bool RemoteStations::Available() const
+{
+    const std::wstring exe = Exe();
+    return !exe.empty() && ::GetFileAttributesW(exe.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool RemoteStations::Start(const std::vector<std::wstring>& stations)
+{
+    wchar_t temp[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, temp);
+    m_log = std::wstring(temp) + L"kor_e2e_stations.log";
+    ::DeleteFileW(m_log.c_str());
+    std::wstring args = L"-L \"" + m_log + L"\"";
+    for (const std::wstring& station : stations)
+        args += L" " + station;
+    if (!m_program.Start(Exe(), args))
+        return false;
+    return e2e::WaitUntil(
+        [&] {
+            const std::string log = Log();
+            for (const std::wstring& station : stations) {
+                const std::string address = Narrow(station.substr(0, station.find(L'=')));
+                if (log.find(address + " ready") == std::string::npos)
+                    return false;
+            }
+            return true;
+        },
+        kStep);
+}
+
+std::string RemoteStations::Log() const
+{
+    return ReadWholeFile(m_log);
+}
+
+std::string ReadWholeFile(const std::wstring& path)
+{
+    std::string text;
+    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return text;
+    char buf[4096];
+    DWORD got = 0;
+    while (::ReadFile(h, buf, sizeof(buf), &got, nullptr) && got)
+        text.append(buf, got);
+    ::CloseHandle(h);
+    return text;
 }
 
 std::wstring ScreenshotPath(const wchar_t* name)

@@ -14,7 +14,7 @@ status=0
 fail() { echo "run_tour_test: $*" >&2; status=1; }
 [ $code -eq 0 ] || fail "scripts/run ended with $code"
 mapfile -t pictures < <(sed -n 's/^run: picture: //p' "$log")
-[ ${#pictures[@]} -ge 6 ] || fail "expected 5 pictures and the contact sheet, got ${#pictures[@]}"
+[ ${#pictures[@]} -ge 8 ] || fail "expected 7 pictures and the contact sheet, got ${#pictures[@]}"
 for p in "${pictures[@]}"; do
   [ -s "$p" ] || fail "missing picture $p"
 done

@@ -100,10 +100,6 @@ bool BringToFront(HWND hWnd, DWORD timeoutMs = 5000);
 // Presses the virtual keys in order and releases them in reverse order (a chord such as
 // Alt+K is {VK_MENU, 'K'}; a single key is {VK_DOWN}).
 void PressKeys(std::initializer_list<WORD> keys);
-// Runs xdotool with args on the display of this Wine environment (real keys and mouse, as a
-// user's) and waits until it ended; then lets the program handle the last events. Wine starts
-// Unix programs itself; the shell leaves a marker file once xdotool is done.
-bool Xdo(const std::string& args);
 // Types text into whatever has the keyboard focus.
 void TypeText(const std::wstring& text);
 // Clicks a button by posting BM_CLICK (returns before any box its handler opens).
@@ -120,6 +116,13 @@ bool Xdo(const std::string& args);
 std::vector<std::wstring> ListBoxLines(HWND listBox);
 std::vector<std::wstring> ComboBoxLines(HWND comboBox);
 int ComboBoxSelection(HWND comboBox);
+// A list view's cells, row by row, and its column titles (read through a buffer in the
+// list's own process); the selected row, -1 when none.
+std::vector<std::vector<std::wstring>> ListViewRows(HWND listView);
+std::vector<std::wstring> ListViewColumns(HWND listView);
+int ListViewSelection(HWND listView);
+// Row's rectangle in the list's client coordinates (empty when there is no such row).
+RECT ListViewItemRect(HWND listView, int row);
 // The text of a status bar's first pane.
 std::wstring StatusBarText(HWND statusBar);
 
