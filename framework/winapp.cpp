@@ -5,6 +5,8 @@
 
 #include <commctrl.h>
 
+#include <utility>
+
 namespace
 {
 CWinApp* g_pApp = nullptr;
@@ -135,6 +137,17 @@ std::wstring AfxLoadString(UINT nID)
     if (length <= 0 || !text)
         return std::wstring();
     return std::wstring(text, static_cast<size_t>(length));
+}
+
+std::wstring AfxFormatString(UINT nID, const std::wstring& arg1, const std::wstring& arg2)
+{
+    std::wstring text = AfxLoadString(nID);
+    for (const auto& arg : {std::make_pair(L"%1", arg1), std::make_pair(L"%2", arg2)}) {
+        size_t at = text.find(arg.first);
+        if (at != std::wstring::npos)
+            text.replace(at, 2, arg.second);
+    }
+    return text;
 }
 
 int AfxMessageBox(LPCWSTR lpszText, UINT nType, UINT nIDHelp)

@@ -1,6 +1,6 @@
 ; Installer of the KOR configuration tool and driver monitor.
 ;
-;   makensis -DCNFKOR_EXE=... -DKORDRV_EXE=... -DOUTFILE=... packaging/kor.nsi
+;   makensis -DKOR_VERSION=... -DCNFKOR_EXE=... -DKORDRV_EXE=... -DOUTFILE=... packaging/kor.nsi
 ;
 ; CnfKor.exe goes to the 32-bit system folder, where the monitor looks for it when it starts
 ; the configuration tool; KorDrv.exe goes to the program folder. The uninstaller removes the
@@ -16,9 +16,11 @@ Unicode true
   !error "CNFKOR_EXE, KORDRV_EXE and OUTFILE must be defined"
 !endif
 
-; The versions shown come from the programs' own version resources.
-!getdllversion "${CNFKOR_EXE}" CNFKOR_V_
-!define PRODUCT_VERSION "${CNFKOR_V_1}.${CNFKOR_V_2}.${CNFKOR_V_3}.${CNFKOR_V_4}"
+; The product's one version (res/kor_version.h), handed over by scripts/package.
+!ifndef KOR_VERSION
+  !error "KOR_VERSION must be defined (scripts/package reads it from res/kor_version.h)"
+!endif
+!define PRODUCT_VERSION "${KOR_VERSION}"
 !define PRODUCT_NAME "KOR"
 !define PUBLISHER "Orvanta"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\KOR"

@@ -105,7 +105,7 @@ void CCreateDeviceDialog::OnOK()
         // Not written: the profile does not exist; the user may try again or cancel.
         doc.m_bPresent[i] = 0;
         --g_nProfileCount;
-        AfxMessageBox(IDS_SAVE_FAILED);
+        CKorDocument::ShowSaveOutcome(false);
         return;
     }
     g_nCurrentProfile = i;
@@ -141,6 +141,8 @@ void CRemoveDeviceDialog::OnOK()
     if (line < 0 || line >= m_Slots.GetSize() || !g_pDocument)
         return;
     const int slot = m_Slots[line];
+    if (!ConfirmRemoval(slot))
+        return; // No: the dialog stays, nothing removed
     // Which process runs the instance now: it may have been started since the last look.
     RefreshInstanceProcesses();
     if (StopUnlessInUse(slot) == kStopInUse) {
@@ -159,6 +161,19 @@ void CRemoveDeviceDialog::OnOK()
         pRegistry->DeleteProfileKeys(slot);
     m_strRemovedName = ProfileName(slot + 1);
     EndDialog(IDOK);
+}
+
+bool CRemoveDeviceDialog::ConfirmRemoval(int slot)
+{
+    std::string name = ProfileName(slot + 1);
+    std::wstring text =
+        AfxFormatString(IDS_CONFIRM_REMOVE, std::wstring(name.begin(), name.end()),
+                        std::to_wstring(g_pDocument->m_Connections[slot].GetSize()));
+    CWinApp* pApp = AfxGetApp();
+    std::wstring caption = pApp ? pApp->m_strAppName : std::wstring();
+    // Owned by this dialog, which stays disabled while the question is up.
+    return ::MessageBoxW(m_hWnd, text.c_str(), caption.c_str(),
+                         MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
 // --- CBindDlg ---------------------------------------------------------------------------
@@ -211,7 +226,7 @@ void CBindDlg::OnOK()
     CopyBounded(name, kAdapterNameSize, m_pAdapters->Name(line));
     if (!pRegistry->SaveProfile(*g_pDocument, slot)) {
         CopyBounded(name, kAdapterNameSize, previous);
-        AfxMessageBox(IDS_SAVE_FAILED);
+        CKorDocument::ShowSaveOutcome(false);
         return;
     }
     EndDialog(IDOK);

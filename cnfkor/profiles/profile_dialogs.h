@@ -56,6 +56,10 @@ protected:
     void OnOK() override;
 
 private:
+    // Removal cannot be undone: asks IDS_CONFIRM_REMOVE, naming the profile of slot and its
+    // number of remote hosts, with No as the default button. True on Yes.
+    bool ConfirmRemoval(int slot);
+
     CArray<unsigned short, unsigned short> m_Slots; // slot of each line
 };
 

@@ -195,3 +195,8 @@
 #define IDS_NO_TCPIP_STACK 57687
 #define IDS_TCPIP_NOT_INSTALLED 57688
 // --- end of profile creation, removal and binding ---
+
+// --- Everyday keyboard use (2360-2379) ---
+// Confirmation of a profile removal (%1 the profile, %2 its number of remote hosts).
+#define IDS_CONFIRM_REMOVE 2360
+// --- end of everyday keyboard use ---
