@@ -999,7 +999,7 @@ const KeyboardTexts kKeysEnglish = {&kEnglish,
                                     "e",
                                     L"About CNFKOR",
                                     L"KOR profile removal",
-                                    L"Remove profile %1 and its table of remote hosts (%2)?\n"
+                                    L"Remove profile %1 and its remote hosts (%2)?\n"
                                     L"This cannot be undone."};
 const KeyboardTexts kKeysFrench = {&kFrench,
                                    "a",
@@ -1007,7 +1007,7 @@ const KeyboardTexts kKeysFrench = {&kFrench,
                                    "u",
                                    L"A propos de CNFKOR",
                                    L"Suppression d'un profil KOR",
-                                   L"Supprimer le profil %1 et sa table de connexions (%2) ?\n"
+                                   L"Supprimer le profil %1 et ses connexions (%2) ?\n"
                                    L"Cette suppression est d\u00e9finitive."};
 
 class CnfKorKeyboardLanguage : public CnfKorEditor,
@@ -1083,6 +1083,22 @@ TEST_P(CnfKorKeyboardLanguage, MenuBarKeysOpenTheMenusAndTheFormKeysDoNotClashWi
     e.s.program.Terminate();
 }
 
+// A message box of the tool other than dialog (which is a #32770 as well); null after the time.
+HWND BoxOver(DWORD pid, HWND dialog, DWORD timeoutMs = kStep)
+{
+    HWND found = nullptr;
+    e2e::WaitUntil(
+        [&] {
+            for (HWND w : e2e::TopLevelWindows(L"#32770", pid)) {
+                if (w != dialog && ::IsWindowVisible(w) && ::GetWindow(w, GW_OWNER) == dialog)
+                    found = w;
+            }
+            return found != nullptr;
+        },
+        timeoutMs);
+    return found;
+}
+
 TEST_P(CnfKorKeyboardLanguage, RemovalAsksNamingTheProfileAndItsHostsWithNoAsTheDefault)
 {
     const KeyboardTexts& k = *GetParam();
@@ -1095,7 +1111,7 @@ TEST_P(CnfKorKeyboardLanguage, RemovalAsksNamingTheProfileAndItsHostsWithNoAsThe
     ASSERT_NE(nullptr, dlg);
     // Enter takes the preselected first line, KOR01: the question comes first.
     ASSERT_TRUE(e.Key("Return"));
-    HWND box = e.Box();
+    HWND box = BoxOver(e.Pid(), dlg);
     ASSERT_NE(nullptr, box);
     EXPECT_EQ(Fill2(k.confirmRemove, L"KOR01", L"3"), e2e::MessageBoxText(box));
     ::Sleep(500);
@@ -1110,7 +1126,7 @@ TEST_P(CnfKorKeyboardLanguage, RemovalAsksNamingTheProfileAndItsHostsWithNoAsThe
     EXPECT_TRUE(e2e::RegGetDword64(Local(1), L"Velt", velt)) << "No removed the profile";
     // Yes removes it.
     ASSERT_TRUE(e.Key("Return"));
-    box = e.Box();
+    box = BoxOver(e.Pid(), dlg);
     ASSERT_NE(nullptr, box);
     EXPECT_TRUE(e2e::AnswerMessageBox(box, IDYES));
     ASSERT_TRUE(e2e::WaitUntil([&] { return !::IsWindow(dlg); }, kStep));

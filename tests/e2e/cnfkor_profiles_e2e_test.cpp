@@ -142,7 +142,7 @@ protected:
         e2e::ClickButton(::GetDlgItem(dialog, IDOK));
         HWND box = WaitForMessage(dialog);
         std::wstring expected = std::wstring(L"Remove profile ") + profile +
-                                L" and its table of remote hosts (" + std::to_wstring(hosts) +
+                                L" and its remote hosts (" + std::to_wstring(hosts) +
                                 L")?\nThis cannot be undone.";
         return box && e2e::MessageBoxText(box) == expected && e2e::AnswerMessageBox(box, IDYES);
     }
