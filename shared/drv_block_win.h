@@ -3,8 +3,6 @@
 // checks behind these (counts, positions, texts) are in drv_block_ops.h.
 #pragma once
 
-// <winsock2.h> first, as the framework has it: its users include the framework after this.
-#include <winsock2.h>
 #include <windows.h>
 
 #include <cstdint>
