@@ -516,17 +516,14 @@ void CProperties::OnBind()
 
 bool CProperties::KeepOrDropEditsBeforeBinding()
 {
-    CKorDocument* pDoc = GetDocument();
-    if (!pDoc || !pDoc->IsModified() || !HasCurrentProfile())
-        return true;
-    switch (AfxMessageBox(AFX_IDP_ASK_TO_SAVE, MB_YESNOCANCEL, AFX_IDP_SAVE_HELP_ID)) {
+    switch (AskAboutUnsavedEdits()) {
     case IDCANCEL:
         return false;
-    case IDYES:
-        return true; // the bind's save writes them
-    default:
+    case IDNO:
         ReloadCurrentProfile();
         return true;
+    default:
+        return true; // nothing unsaved, or Yes: the bind's save writes the edits
     }
 }
 
@@ -541,12 +538,17 @@ void CProperties::ReloadCurrentProfile()
     ShowCurrentProfile();
 }
 
-bool CProperties::SaveEditsBeforeLeaving()
+int CProperties::AskAboutUnsavedEdits()
 {
     CKorDocument* pDoc = GetDocument();
     if (!pDoc || !pDoc->IsModified() || !HasCurrentProfile())
-        return true;
-    switch (AfxMessageBox(AFX_IDP_ASK_TO_SAVE, MB_YESNOCANCEL, AFX_IDP_SAVE_HELP_ID)) {
+        return 0;
+    return AfxMessageBox(AFX_IDP_ASK_TO_SAVE, MB_YESNOCANCEL, AFX_IDP_SAVE_HELP_ID);
+}
+
+bool CProperties::SaveEditsBeforeLeaving()
+{
+    switch (AskAboutUnsavedEdits()) {
     case IDCANCEL:
         return false;
     case IDYES:

@@ -91,6 +91,9 @@ private:
     bool SaveCurrentProfile();
     // Shows the prompt of a broken field rule, then gives the focus to control nIDFocus.
     void ShowFieldPrompt(const EditorCheck& check, int nIDFocus);
+    // With unsaved edits of the current profile, asks 57346 (Yes, No, Cancel) and returns the
+    // answer; 0 when nothing is unsaved.
+    int AskAboutUnsavedEdits();
     // With unsaved edits, asks 57346 before Bind...: Yes keeps them for the bind's save, No
     // reads the stored profile again (the bind then saves only the binding); false on Cancel.
     bool KeepOrDropEditsBeforeBinding();

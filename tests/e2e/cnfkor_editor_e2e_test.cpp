@@ -1022,22 +1022,6 @@ std::wstring Fill2(std::wstring text, const std::wstring& a1, const std::wstring
     return text;
 }
 
-// A top-level window of the tool with this caption (a dialog or property sheet), or null.
-HWND WaitForCaption(DWORD pid, const wchar_t* caption, DWORD timeoutMs = kStep)
-{
-    HWND found = nullptr;
-    e2e::WaitUntil(
-        [&] {
-            for (HWND w : e2e::TopLevelWindows(nullptr, pid)) {
-                if (::IsWindowVisible(w) && e2e::WindowText(w) == caption)
-                    found = w;
-            }
-            return found != nullptr;
-        },
-        timeoutMs);
-    return found;
-}
-
 TEST_P(CnfKorKeyboardLanguage, MenuBarKeysOpenTheMenusAndTheFormKeysDoNotClashWithThem)
 {
     const KeyboardTexts& k = *GetParam();
@@ -1051,7 +1035,7 @@ TEST_P(CnfKorKeyboardLanguage, MenuBarKeysOpenTheMenusAndTheFormKeysDoNotClashWi
     // Alt+T opens the Test menu (its Options item), whatever the form's buttons are called.
     ASSERT_TRUE(e.Key("alt+t"));
     ASSERT_TRUE(e.Key("o"));
-    HWND sheet = WaitForCaption(e.Pid(), L"Options");
+    HWND sheet = WaitForDialog(e.Pid(), L"Options");
     ASSERT_NE(nullptr, sheet) << "Alt+T did not open the Test menu";
     EXPECT_EQ(5u, e.Hosts().size()) << "Alt+T emptied the table";
     EXPECT_FALSE(e.Enabled(kSave));
@@ -1061,7 +1045,7 @@ TEST_P(CnfKorKeyboardLanguage, MenuBarKeysOpenTheMenusAndTheFormKeysDoNotClashWi
     // The Help menu's key opens the Help menu (its About item).
     ASSERT_TRUE(e.Key(std::string("alt+") + k.helpMenuKey));
     ASSERT_TRUE(e.Key("Return"));
-    HWND about = WaitForCaption(e.Pid(), k.aboutCaption);
+    HWND about = WaitForDialog(e.Pid(), k.aboutCaption);
     ASSERT_NE(nullptr, about) << "the Help menu's key did not open the Help menu";
     EXPECT_EQ(5u, e.Hosts().size()) << "the Help menu's key added a host";
     ASSERT_TRUE(e.Key("Escape"));
@@ -1107,7 +1091,7 @@ TEST_P(CnfKorKeyboardLanguage, RemovalAsksNamingTheProfileAndItsHostsWithNoAsThe
     Editor e;
     ASSERT_TRUE(e.Open(k.t->locale));
     ::PostMessageW(e.s.frame, WM_COMMAND, 3015, 0);
-    HWND dlg = WaitForCaption(e.Pid(), k.removeCaption);
+    HWND dlg = WaitForDialog(e.Pid(), k.removeCaption);
     ASSERT_NE(nullptr, dlg);
     // Enter takes the preselected first line, KOR01: the question comes first.
     ASSERT_TRUE(e.Key("Return"));
@@ -1186,7 +1170,7 @@ TEST_F(CnfKorKeyboard, FocusReturnsToTheFieldAfterABoxOrADialog)
         ASSERT_TRUE(e.ClickId(d.field));
         ASSERT_TRUE(e.WaitUntilFocus(d.field));
         ASSERT_TRUE(e.Key(d.keys));
-        HWND dlg = WaitForCaption(e.Pid(), d.caption);
+        HWND dlg = WaitForDialog(e.Pid(), d.caption);
         ASSERT_NE(nullptr, dlg) << d.keys;
         ASSERT_TRUE(e.Key("Escape"));
         ASSERT_TRUE(e2e::WaitUntil([&] { return !::IsWindow(dlg); }, kStep)) << d.keys;
