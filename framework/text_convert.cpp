@@ -1,8 +1,10 @@
 #include "framework/text_convert.h"
 
+#include <windows.h>
+
 #include <cstring>
 
-std::string AfxNarrow(const std::wstring& text, UINT codePage)
+std::string AfxNarrow(const std::wstring& text, unsigned codePage)
 {
     if (text.empty())
         return std::string();
@@ -18,7 +20,7 @@ std::string AfxNarrow(const std::wstring& text, UINT codePage)
     return out;
 }
 
-std::wstring AfxWiden(const std::string& text, UINT codePage)
+std::wstring AfxWiden(const std::string& text, unsigned codePage)
 {
     if (text.empty())
         return std::wstring();
@@ -32,7 +34,7 @@ std::wstring AfxWiden(const std::string& text, UINT codePage)
     return out;
 }
 
-std::wstring AfxWiden(const char* text, UINT codePage)
+std::wstring AfxWiden(const char* text, unsigned codePage)
 {
     return text ? AfxWiden(std::string(text, std::strlen(text)), codePage) : std::wstring();
 }

@@ -1,14 +1,12 @@
 // Conversions between the windows' UTF-16 texts and 8-bit texts of a code page: UTF-8 (the
 // texts the portable core formats) or the system's ANSI code page (registry names, host
 // names, the shared block's names). Characters the code page lacks take the platform's
-// default replacement.
+// default replacement. The code page is the platform's number (CP_UTF8, CP_ACP).
 #pragma once
-
-#include <windows.h>
 
 #include <string>
 
-std::string AfxNarrow(const std::wstring& text, UINT codePage);
-std::wstring AfxWiden(const std::string& text, UINT codePage);
+std::string AfxNarrow(const std::wstring& text, unsigned codePage);
+std::wstring AfxWiden(const std::string& text, unsigned codePage);
 // Up to the first NUL; null reads as empty.
-std::wstring AfxWiden(const char* text, UINT codePage);
+std::wstring AfxWiden(const char* text, unsigned codePage);

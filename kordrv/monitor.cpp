@@ -1,7 +1,6 @@
 #include "kordrv/monitor.h"
 
 #include "framework/text_convert.h"
-#include "framework/winapp.h"
 #include "kordrv/core/kordrv_ids.h"
 #include "shared/text_format.h"
 #include "shared/drv_block_ops.h"
@@ -39,7 +38,13 @@ MonitorState& Monitor()
 
 std::string LoadUtf8(UINT nID)
 {
-    return AfxNarrow(AfxLoadString(nID), CP_UTF8);
+    // With a length of 0 LoadStringW hands out the resource's own text, not terminated.
+    const wchar_t* text = nullptr;
+    int length =
+        ::LoadStringW(::GetModuleHandleW(nullptr), nID, reinterpret_cast<LPWSTR>(&text), 0);
+    if (length <= 0 || !text)
+        return std::string();
+    return AfxNarrow(std::wstring(text, static_cast<size_t>(length)), CP_UTF8);
 }
 
 std::wstring Widen(const char* utf8)

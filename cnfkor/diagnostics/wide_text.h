@@ -4,6 +4,8 @@
 
 #include "framework/text_convert.h"
 
+#include <windows.h>
+
 inline std::string ToUtf8(const std::wstring& text)
 {
     return AfxNarrow(text, CP_UTF8);
