@@ -3,9 +3,6 @@
 // tool (notifications, start) and the program's own version.
 #pragma once
 
-// Before the headers below bring <windows.h>: the framework's headers need it first.
-#include <winsock2.h>
-
 #include "kordrv/monitor_log.h"
 #include "shared/drv_block_win.h"
 
