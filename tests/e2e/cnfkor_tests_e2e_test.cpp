@@ -584,9 +584,10 @@ TEST_F(CnfKorMirror, RunsListEveryOutcomeAndTheSummary)
     // after the request in progress.
     ::SendMessageW(station, CB_SETCURSEL, 1, 0);
     e2e::ClickButton(::GetDlgItem(dlg, kMirrorButton));
-    ASSERT_TRUE(e2e::WaitUntil([&] { return !Enabled(dlg, kMirrorButton); }, kStep));
+    // The run disables its three controls one after the other: wait for the last.
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !Enabled(dlg, kMirrorGate); }, kStep));
+    EXPECT_FALSE(Enabled(dlg, kMirrorButton));
     EXPECT_FALSE(Enabled(dlg, kMirrorStation));
-    EXPECT_FALSE(Enabled(dlg, kMirrorGate));
     EXPECT_TRUE(Enabled(dlg, IDOK));
     // The worker empties the list as it starts; the silent station answers nothing before
     // the time-out, so no line of this run can be there yet.
@@ -655,8 +656,9 @@ TEST_F(CnfKorSilent, UnansweredRunDisablesTheControlsAndListsTimeOuts)
     e2e::Image idle = e2e::CaptureScreen(picture);
 
     e2e::ClickButton(::GetDlgItem(dlg, kPingButton));
-    ASSERT_TRUE(e2e::WaitUntil([&] { return !Enabled(dlg, kPingButton); }, kStep));
-    EXPECT_FALSE(Enabled(dlg, kPingStation));
+    // The run disables the button, then the station list: wait for the last.
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !Enabled(dlg, kPingStation); }, kStep));
+    EXPECT_FALSE(Enabled(dlg, kPingButton));
     EXPECT_TRUE(Enabled(dlg, IDOK)) << "Close stays enabled during a run";
     // The picture moves while the run goes on.
     std::set<std::vector<std::uint32_t>> frames;
