@@ -148,6 +148,11 @@ std::wstring AfxFillText(std::wstring text, const wchar_t* token, const std::wst
     return text;
 }
 
+std::wstring AfxFormatString(UINT nID, const std::wstring& arg1, const std::wstring& arg2)
+{
+    return AfxFillText(AfxFillText(AfxLoadString(nID), L"%1", arg1), L"%2", arg2);
+}
+
 HWND AfxGetMessageBoxOwner()
 {
     CWnd* pMain = AfxGetMainWnd();

@@ -61,6 +61,9 @@ HINSTANCE AfxGetInstanceHandle();
 // The string of the program's string table with this id in the user's language; empty when
 // there is none.
 std::wstring AfxLoadString(UINT nID);
+// String nID with its %1 and %2 replaced by arg1 and arg2.
+std::wstring AfxFormatString(UINT nID, const std::wstring& arg1,
+                             const std::wstring& arg2 = std::wstring());
 
 // text with its first `token` replaced by value (a string-table text with its insertions).
 std::wstring AfxFillText(std::wstring text, const wchar_t* token, const std::wstring& value);

@@ -33,6 +33,14 @@ void CKorDocument::LoadAllProfiles()
         ::LoadAllProfiles(*this, *pRegistry);
 }
 
+void CKorDocument::ShowSaveOutcome(bool saved)
+{
+    if (saved)
+        AfxMessageBox(IDS_SAVE_DONE, MB_OK | MB_ICONINFORMATION);
+    else
+        AfxMessageBox(IDS_SAVE_FAILED, MB_OK | MB_ICONERROR);
+}
+
 BOOL CKorDocument::SaveModified()
 {
     CKorRegistry* pRegistry = Registry();
@@ -51,7 +59,7 @@ BOOL CKorDocument::SaveModified()
     case IDYES: {
         bool saved =
             pRegistry && g_nCurrentProfile >= 0 && pRegistry->SaveProfile(*this, g_nCurrentProfile);
-        AfxMessageBox(saved ? IDS_SAVE_DONE : IDS_SAVE_FAILED);
+        ShowSaveOutcome(saved);
         // Not saved: the window stays open with the edits, as after a failed Save.
         return saved ? TRUE : FALSE;
     }

@@ -26,4 +26,6 @@ public:
 
     // The store: the application object (null when the program's application is not one).
     static CKorRegistry* Registry();
+    // The outcome of a save: 2007 with the information icon, 2006 with the error icon.
+    static void ShowSaveOutcome(bool saved);
 };

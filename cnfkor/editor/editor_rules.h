@@ -143,6 +143,28 @@ _ADDRESSASSOC BuildHostRecord(const EditorFields& fields);
 // address and the separators are left as they are.
 void LoadHostIntoFields(const _ADDRESSASSOC& host, EditorFields& fields);
 
+// --- dotted addresses ------------------------------------------------------------------------
+
+// The address edits that work as one dotted address: "." typed in one moves to the next, a
+// dotted address pasted into one fills them all.
+enum class AddressGroup {
+    HostVelt,  // new host's VELT network . station
+    HostIp,    // new host's four IP octets
+    LocalVelt, // local VELT network . station
+};
+constexpr int kMaxAddressParts = 4;
+
+// The fields of a group in order; returns how many (2 or 4).
+int AddressGroupFields(AddressGroup group, EditorField fields[kMaxAddressParts]);
+
+// A dotted address pasted into a group ("192.168.1.10", "2.5", "0.*"): the text of each field
+// of the group, when every part passes its field's rule (network 0..127, remote station "*"
+// or 0..63, local station 0..254, octet 0..255; blanks around a part are dropped). Otherwise
+// the check names the first field that refuses its part and the prompt the exchange shows for
+// it: a missing part is an empty field (not an integer), extra parts stay in the last field.
+EditorCheck SplitDottedAddress(const std::string& text, AddressGroup group,
+                               std::string parts[kMaxAddressParts]);
+
 // --- duplicates ----------------------------------------------------------------------------
 
 // Whether candidate clashes with table[i] for some i other than skipIndex (-1: none skipped):

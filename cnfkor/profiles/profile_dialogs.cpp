@@ -106,7 +106,7 @@ void CCreateDeviceDialog::OnOK()
         // Not written: the profile does not exist; the user may try again or cancel.
         doc.m_bPresent[i] = 0;
         --g_nProfileCount;
-        AfxMessageBoxOwned(m_hWnd, IDS_SAVE_FAILED);
+        AfxMessageBoxOwned(m_hWnd, IDS_SAVE_FAILED, MB_OK | MB_ICONERROR);
         return;
     }
     g_nCurrentProfile = i;
@@ -142,6 +142,8 @@ void CRemoveDeviceDialog::OnOK()
     if (line < 0 || line >= m_Slots.GetSize() || !g_pDocument)
         return;
     const int slot = m_Slots[line];
+    if (!ConfirmRemoval(slot))
+        return; // No: the dialog stays, nothing removed
     // Which process runs the instance now: it may have been started since the last look.
     RefreshInstanceProcesses();
     if (StopUnlessInUse(slot, m_hWnd) == kStopInUse) {
@@ -175,6 +177,16 @@ bool CRemoveDeviceDialog::DeleteKeys(int slot)
                                     AfxWiden(ProfileName(slot + 1), CP_ACP));
     AfxMessageBoxOwned(m_hWnd, text.c_str(), MB_OK | MB_ICONERROR);
     return false;
+}
+
+bool CRemoveDeviceDialog::ConfirmRemoval(int slot)
+{
+    std::wstring text =
+        AfxFormatString(IDS_CONFIRM_REMOVE, AfxWiden(ProfileName(slot + 1), CP_ACP),
+                        std::to_wstring(g_pDocument->m_Connections[slot].GetSize()));
+    // Owned by this dialog, which stays disabled while the question is up; No is the default.
+    return AfxMessageBoxOwned(m_hWnd, text.c_str(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) ==
+           IDYES;
 }
 
 // --- CBindDlg ---------------------------------------------------------------------------
@@ -227,7 +239,7 @@ void CBindDlg::OnOK()
     CopyBounded(name, kAdapterNameSize, m_pAdapters->Name(line));
     if (!pRegistry->SaveProfile(*g_pDocument, slot)) {
         CopyBounded(name, kAdapterNameSize, previous);
-        AfxMessageBoxOwned(m_hWnd, IDS_SAVE_FAILED);
+        AfxMessageBoxOwned(m_hWnd, IDS_SAVE_FAILED, MB_OK | MB_ICONERROR);
         return;
     }
     EndDialog(IDOK);

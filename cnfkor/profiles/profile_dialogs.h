@@ -57,6 +57,10 @@ protected:
     void OnOK() override;
 
 private:
+    // Removal cannot be undone: asks IDS_CONFIRM_REMOVE, naming the profile of slot and its
+    // number of remote hosts, with No as the default button. True on Yes.
+    bool ConfirmRemoval(int slot);
+
     CArray<unsigned short, unsigned short> m_Slots; // slot of each line
     // Deletes the slot's keys; a failure is said (owned by the dialog) and gives false.
     bool DeleteKeys(int slot);

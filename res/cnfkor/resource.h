@@ -267,3 +267,7 @@
 #define IDS_SURVEY_CSV_FAILED 2455
 #define IDS_SURVEY_HEADER 2456        // profile, hosts, passes
 // --- end of the survey ---
+// --- Everyday keyboard use (2360-2379) ---
+// Confirmation of a profile removal (%1 the profile, %2 its number of remote hosts).
+#define IDS_CONFIRM_REMOVE 2360
+// --- end of everyday keyboard use ---

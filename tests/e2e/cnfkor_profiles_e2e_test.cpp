@@ -135,6 +135,17 @@ protected:
             kStepMs);
         return found;
     }
+    // OK of the removal dialog, then Yes to its question (which names the profile and its
+    // number of remote hosts); false when the question does not come or says otherwise.
+    bool ConfirmRemoval(HWND dialog, const wchar_t* profile, int hosts)
+    {
+        e2e::ClickButton(::GetDlgItem(dialog, IDOK));
+        HWND box = WaitForMessage(dialog);
+        std::wstring expected = std::wstring(L"Remove profile ") + profile +
+                                L" and its remote hosts (" + std::to_wstring(hosts) +
+                                L")?\nThis cannot be undone.";
+        return box && e2e::MessageBoxText(box) == expected && e2e::AnswerMessageBox(box, IDYES);
+    }
     std::vector<std::wstring> ToolProfiles() const
     {
         return e2e::ComboBoxLines(ProfileList(m_session.frame));
@@ -256,7 +267,8 @@ TEST_F(KorProfiles, RemovingTheCurrentProfileMakesTheLowestRemainingCurrent)
     EXPECT_EQ((std::vector<std::wstring>{L"KOR01", L"KOR03"}), e2e::ComboBoxLines(list));
     EXPECT_EQ(0, e2e::ComboBoxSelection(list));
     EXPECT_TRUE(e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(L"profile_remove_en.png"), dlg));
-    ASSERT_TRUE(Press(dlg, IDOK));
+    ASSERT_TRUE(ConfirmRemoval(dlg, L"KOR01", 2));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !::IsWindow(dlg); }, kStepMs));
 
     // Withdrawn, then the remaining profile declared again by the list reload.
     EXPECT_TRUE(m_log->WaitForLines({"-KOR01", "+KOR03"})) << m_log->Text();
@@ -276,7 +288,7 @@ TEST_F(KorProfiles, RemovalKeepsAProfileWhoseDriverIsInUse)
     StartTool();
     HWND dlg = Open(kRemove, kEnglish.remove);
     ASSERT_NE(nullptr, dlg);
-    e2e::ClickButton(::GetDlgItem(dlg, IDOK));
+    ASSERT_TRUE(ConfirmRemoval(dlg, L"KOR02", 1));
     // The message comes over the dialog, which ends once it is answered.
     HWND box = WaitForMessage(dlg);
     ASSERT_NE(nullptr, box);
@@ -315,7 +327,8 @@ TEST_F(KorProfiles, RemovalStopsADriverThatRunsUnused)
     HWND dlg = Open(kRemove, kEnglish.remove);
     ASSERT_NE(nullptr, dlg);
     ASSERT_EQ(L"KOR02", e2e::ComboBoxLines(::GetDlgItem(dlg, 1046)).at(0));
-    ASSERT_TRUE(Press(dlg, IDOK));
+    ASSERT_TRUE(ConfirmRemoval(dlg, L"KOR02", 0));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !::IsWindow(dlg); }, kStepMs));
 
     EXPECT_TRUE(monitor.WaitForExit(kStepMs)) << "the monitor did not end";
     EXPECT_TRUE(e2e::WaitUntil([&] { return !ProcessAlive(driver.Pid()); }, kStepMs))
@@ -402,6 +415,66 @@ TEST_F(KorTwoAdapters, CreationListsBothAndStoresTheChosenOne)
         kStepMs));
 }
 
+TEST_F(KorTwoAdapters, BindWithUnsavedEditsAsksFirstAndLeavesNothingUnsaved)
+{
+    ASSERT_TRUE(cnfkor_e2e::SeedProfile(1, 2));
+    const std::wstring local = Key(L"Localhost", 1), conn = Key(L"Connections", 1);
+    const wchar_t ask[] = L"Configuration has been changed.\nWould you like to save it now ?";
+    StartTool();
+    HWND view = ::GetDlgItem(m_session.frame, 59648);
+    auto hosts = [&] { return e2e::ListBoxLines(::GetDlgItem(view, 1000)).size(); };
+    auto saveEnabled = [&] { return ::IsWindowEnabled(::GetDlgItem(view, 3006)) != FALSE; };
+    auto stored = [&] {
+        DWORD n = 99;
+        return e2e::RegGetDword64(conn, L"Number", n) ? n : 99u;
+    };
+    // An unsaved edit: Delete all.
+    auto edit = [&] {
+        e2e::ClickButton(::GetDlgItem(view, 1003));
+        return e2e::WaitUntil([&] { return hosts() == 0 && saveEnabled(); }, kStepMs);
+    };
+    // Bind... and its question, answered.
+    auto bindAnswering = [&](int answer) {
+        e2e::ClickButton(::GetDlgItem(view, kBindButton));
+        HWND box = WaitForMessage(nullptr);
+        return box && e2e::MessageBoxText(box) == ask && e2e::AnswerMessageBox(box, answer);
+    };
+
+    // Cancel: no dialog, the edits stay unsaved.
+    ASSERT_TRUE(edit());
+    ASSERT_TRUE(bindAnswering(IDCANCEL));
+    EXPECT_EQ(nullptr, WaitForDialog(m_session.program.ProcessId(), kEnglish.bind, 1500));
+    EXPECT_EQ(0u, hosts());
+    EXPECT_TRUE(saveEnabled());
+
+    // No: the stored profile is read again, and the bind saves only the binding.
+    ASSERT_TRUE(bindAnswering(IDNO));
+    HWND dlg = WaitForDialog(m_session.program.ProcessId(), kEnglish.bind, kStepMs);
+    ASSERT_NE(nullptr, dlg);
+    EXPECT_TRUE(e2e::WaitUntil([&] { return hosts() == 2 && !saveEnabled(); }, kStepMs));
+    Choose(dlg, 1045, 1);
+    ASSERT_TRUE(Press(dlg, IDOK));
+    EXPECT_TRUE(e2e::WaitUntil(
+        [&] { return GetString64(local, L"AdapterName") == m_adapters[1].name; }, kStepMs));
+    EXPECT_EQ(2u, stored());
+    EXPECT_FALSE(saveEnabled());
+
+    // Yes: the edits are saved with the binding, and nothing is left unsaved.
+    ASSERT_TRUE(edit());
+    ASSERT_TRUE(bindAnswering(IDYES));
+    dlg = WaitForDialog(m_session.program.ProcessId(), kEnglish.bind, kStepMs);
+    ASSERT_NE(nullptr, dlg);
+    Choose(dlg, 1045, 0);
+    ASSERT_TRUE(Press(dlg, IDOK));
+    EXPECT_TRUE(e2e::WaitUntil(
+        [&] { return GetString64(local, L"AdapterName") == m_adapters[0].name; }, kStepMs));
+    EXPECT_EQ(0u, stored());
+    EXPECT_TRUE(e2e::WaitUntil([&] { return !saveEnabled(); }, kStepMs));
+    EXPECT_EQ(0u, hosts());
+    // Closing asks nothing more.
+    EXPECT_TRUE(m_session.Close());
+}
+
 TEST_F(KorTwoAdapters, BindingPreselectsTheStoredAdapterAndStoresOnlyItsName)
 {
     // KOR01 bound to the second adapter, with values the bind must leave alone.
@@ -466,7 +539,8 @@ TEST_F(KorProfiles, RemovingTheOnlyProfileLeavesNoneAndTheKorCommandsReadNoSlot)
     StartTool();
     HWND dlg = Open(kRemove, kEnglish.remove);
     ASSERT_NE(nullptr, dlg);
-    ASSERT_TRUE(Press(dlg, IDOK));
+    ASSERT_TRUE(ConfirmRemoval(dlg, L"KOR01", 0));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !::IsWindow(dlg); }, kStepMs));
     EXPECT_TRUE(m_log->WaitFor("-KOR01\r\n")) << m_log->Text();
     EXPECT_FALSE(KeyExists(Key(L"Localhost", 1)));
     // The list's reload asks for a profile; meanwhile the Kor commands find no current one.

@@ -247,7 +247,8 @@ TEST_F(CnfKorLoopback, AboutBoxShowsTheVersions)
         ASSERT_TRUE(s.WaitForMainWindow(kStart));
         HWND dlg = OpenDialog(s, kAbout, french ? L"A propos de CNFKOR" : L"About CNFKOR");
         ASSERT_NE(nullptr, dlg) << french;
-        EXPECT_EQ(L"Version 1.0 (IE01 - Build 1)", ItemText(dlg, 1041));
+        // The product's one version (res/kor_version.h): the monitor's About page reads the same.
+        EXPECT_EQ(L"Version 3.2 (IE12 - Build 12)", ItemText(dlg, 1041));
         EXPECT_TRUE(std::regex_match(
             ItemText(dlg, 1042), std::wregex(L"WINDOWS NT V[0-9]+\\.[0-9]+ \\(Build [0-9]+\\)")))
             << Narrow(ItemText(dlg, 1042));

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -280,6 +281,69 @@ TEST(EditorForm, BroadcastNeedsAllFourOctetsAt255)
 }
 
 // --- record --------------------------------------------------------------------------------
+
+TEST(EditorPaste, DottedAddressFillsItsGroupOrNamesTheRefusingField)
+{
+    struct Case {
+        const char* name;
+        AddressGroup group;
+        const char* text;
+        EditorFault fault;
+        EditorField field;
+        int low, high;
+        std::vector<std::string> parts; // when accepted
+    };
+    using F = EditorField;
+    using E = EditorFault;
+    using G = AddressGroup;
+    const Case cases[] = {
+        {"full IP", G::HostIp, "192.168.1.10", E::None, F::Ip1, 0, 0, {"192", "168", "1", "10"}},
+        {"blanks around parts",
+         G::HostIp,
+         " 10 . 0.0 .255 ",
+         E::None,
+         F::Ip1,
+         0,
+         0,
+         {"10", "0", "0", "255"}},
+        {"octet over 255", G::HostIp, "10.256.1.1", E::OutOfRange, F::Ip2, 0, 255, {}},
+        {"three octets", G::HostIp, "10.1.1", E::NotInteger, F::Ip4, 0, 0, {}},
+        {"five octets", G::HostIp, "1.2.3.4.5", E::NotInteger, F::Ip4, 0, 0, {}},
+        {"letters", G::HostIp, "a.b.c.d", E::NotInteger, F::Ip1, 0, 0, {}},
+        {"empty octet", G::HostIp, "1..3.4", E::NotInteger, F::Ip2, 0, 0, {}},
+        {"VELT", G::HostVelt, "2.5", E::None, F::HostNet, 0, 0, {"2", "5"}},
+        {"VELT other layer", G::HostVelt, "127.*", E::None, F::HostNet, 0, 0, {"127", "*"}},
+        {"VELT network over 127", G::HostVelt, "128.5", E::OutOfRange, F::HostNet, 0, 127, {}},
+        {"remote station over 63", G::HostVelt, "2.64", E::OutOfRange, F::StationText, 0, 63, {}},
+        {"remote station letters", G::HostVelt, "2.x", E::BadStation, F::StationText, 0, 0, {}},
+        {"remote station with tail", G::HostVelt, "2.5.1", E::BadStation, F::StationText, 0, 0, {}},
+        {"no station", G::HostVelt, "2.", E::BadStation, F::StationText, 0, 0, {}},
+        {"local", G::LocalVelt, "0.254", E::None, F::LocalNet, 0, 0, {"0", "254"}},
+        {"local station over 254",
+         G::LocalVelt,
+         "0.255",
+         E::OutOfRange,
+         F::LocalStation,
+         0,
+         254,
+         {}},
+        {"local station star", G::LocalVelt, "0.*", E::NotInteger, F::LocalStation, 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        std::string parts[kMaxAddressParts] = {"old", "old", "old", "old"};
+        EditorCheck check = SplitDottedAddress(c.text, c.group, parts);
+        EXPECT_EQ(c.fault, check.fault) << c.name;
+        if (c.fault == E::None) {
+            for (size_t i = 0; i < c.parts.size(); ++i)
+                EXPECT_EQ(c.parts[i], parts[i]) << c.name << " part " << i;
+            continue;
+        }
+        EXPECT_EQ(c.field, check.field) << c.name;
+        EXPECT_EQ(c.low, check.low) << c.name;
+        EXPECT_EQ(c.high, check.high) << c.name;
+        EXPECT_EQ("old", parts[0]) << c.name << ": a refused paste changes no field";
+    }
+}
 
 TEST(EditorRecord, BuiltFromTheFields)
 {
