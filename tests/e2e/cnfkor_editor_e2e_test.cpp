@@ -1286,443 +1286,438 @@ TEST_F(CnfKorEditor, ACompanionProgramThatCannotRunIsToldOnce)
     ::PostMessageW(e.form, WM_COMMAND, 111, 0);
     EXPECT_TRUE(e.NoBox(3000));
     ASSERT_TRUE(e.s.Close(kStep));
-    // --- everyday keyboard use
-    // -------------------------------------------------------------------- Scenarios that work the
-    // tool with the keyboard as a user does for an afternoon: access keys, where the focus lands
-    // after a box, the profile list, confirmations, the address edits.
+}
 
-    class CnfKorKeyboard : public CnfKorEditor
-    {
+// --- everyday keyboard use --------------------------------------------------------------------
+// Scenarios that work the tool with the keyboard as a user does for an afternoon: access keys,
+// where the focus lands after a box, the profile list, confirmations, the address edits.
+
+class CnfKorKeyboard : public CnfKorEditor
+{
+};
+
+// The language-dependent keys and texts of these scenarios.
+struct KeyboardTexts {
+    const Texts* t;
+    const char* helpMenuKey;  // the menu bar's Help pop-up
+    const char* addKey;       // the form's Add
+    const char* deleteAllKey; // the form's Delete all
+    const wchar_t* aboutCaption;
+    const wchar_t* removeCaption;
+    const wchar_t* confirmRemove; // %1 profile, %2 number of hosts
+};
+const KeyboardTexts kKeysEnglish = {&kEnglish,
+                                    "h",
+                                    "a",
+                                    "e",
+                                    L"About CNFKOR",
+                                    L"KOR profile removal",
+                                    L"Remove profile %1 and its remote hosts (%2)?\n"
+                                    L"This cannot be undone."};
+const KeyboardTexts kKeysFrench = {&kFrench,
+                                   "a",
+                                   "j",
+                                   "u",
+                                   L"A propos de CNFKOR",
+                                   L"Suppression d'un profil KOR",
+                                   L"Supprimer le profil %1 et ses connexions (%2) ?\n"
+                                   L"Cette suppression est d\u00e9finitive."};
+
+class CnfKorKeyboardLanguage : public CnfKorEditor,
+                               public ::testing::WithParamInterface<const KeyboardTexts*>
+{
+};
+
+std::wstring Fill2(std::wstring text, const std::wstring& a1, const std::wstring& a2)
+{
+    text.replace(text.find(L"%1"), 2, a1);
+    text.replace(text.find(L"%2"), 2, a2);
+    return text;
+}
+
+TEST_P(CnfKorKeyboardLanguage, MenuBarKeysOpenTheMenusAndTheFormKeysDoNotClashWithThem)
+{
+    const KeyboardTexts& k = *GetParam();
+    ASSERT_TRUE(cnfkor_e2e::SeedProfile(1, 5));
+    ASSERT_TRUE(cnfkor_e2e::SeedProfile(2, 1));
+    Editor e;
+    ASSERT_TRUE(e.Open(k.t->locale));
+    ASSERT_TRUE(e.ClickId(kName));
+    ASSERT_TRUE(e.WaitUntilFocus(kName));
+
+    // Alt+T opens the Test menu (its Options item), whatever the form's buttons are called.
+    ASSERT_TRUE(e.Key("alt+t"));
+    ASSERT_TRUE(e.Key("o"));
+    HWND sheet = WaitForDialog(e.Pid(), L"Options");
+    ASSERT_NE(nullptr, sheet) << "Alt+T did not open the Test menu";
+    EXPECT_EQ(5u, e.Hosts().size()) << "Alt+T emptied the table";
+    EXPECT_FALSE(e.Enabled(kSave));
+    ASSERT_TRUE(e.Key("Escape"));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !::IsWindow(sheet); }, kStep));
+
+    // The Help menu's key opens the Help menu (its About item).
+    ASSERT_TRUE(e.Key(std::string("alt+") + k.helpMenuKey));
+    ASSERT_TRUE(e.Key("Return"));
+    HWND about = WaitForDialog(e.Pid(), k.aboutCaption);
+    ASSERT_NE(nullptr, about) << "the Help menu's key did not open the Help menu";
+    EXPECT_EQ(5u, e.Hosts().size()) << "the Help menu's key added a host";
+    ASSERT_TRUE(e.Key("Escape"));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !::IsWindow(about); }, kStep));
+    EXPECT_TRUE(e.NoBox(500));
+
+    // The form's own keys: Add, then Delete all.
+    e.Fill(L"KEYS", L"9", L"9", L"10", L"9", L"9", L"9");
+    ASSERT_TRUE(e.Key(std::string("alt+") + k.addKey));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return e.Hosts().size() == 6; }, kStep))
+        << "Add by its access key";
+    ASSERT_TRUE(e.Key("alt"));
+    EXPECT_TRUE(e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(Shot(*k.t, L"access_keys").c_str()),
+                                    e.s.frame));
+    ASSERT_TRUE(e.Key("Escape"));
+    ASSERT_TRUE(e.Key(std::string("alt+") + k.deleteAllKey));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return e.Hosts().empty(); }, kStep))
+        << "Delete all by its access key";
+    e.s.program.Terminate();
+}
+
+// A message box of the tool other than dialog (which is a #32770 as well); null after the time.
+HWND BoxOver(DWORD pid, HWND dialog, DWORD timeoutMs = kStep)
+{
+    HWND found = nullptr;
+    e2e::WaitUntil(
+        [&] {
+            for (HWND w : e2e::TopLevelWindows(L"#32770", pid)) {
+                if (w != dialog && ::IsWindowVisible(w) && ::GetWindow(w, GW_OWNER) == dialog)
+                    found = w;
+            }
+            return found != nullptr;
+        },
+        timeoutMs);
+    return found;
+}
+
+TEST_P(CnfKorKeyboardLanguage, RemovalAsksNamingTheProfileAndItsHostsWithNoAsTheDefault)
+{
+    const KeyboardTexts& k = *GetParam();
+    ASSERT_TRUE(cnfkor_e2e::SeedProfile(1, 3));
+    ASSERT_TRUE(cnfkor_e2e::SeedProfile(2, 1));
+    Editor e;
+    ASSERT_TRUE(e.Open(k.t->locale));
+    ::PostMessageW(e.s.frame, WM_COMMAND, 3015, 0);
+    HWND dlg = WaitForDialog(e.Pid(), k.removeCaption);
+    ASSERT_NE(nullptr, dlg);
+    // Enter takes the preselected first line, KOR01: the question comes first.
+    ASSERT_TRUE(e.Key("Return"));
+    HWND box = BoxOver(e.Pid(), dlg);
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ(Fill2(k.confirmRemove, L"KOR01", L"3"), e2e::MessageBoxText(box));
+    ::Sleep(500);
+    EXPECT_TRUE(
+        e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(Shot(*k.t, L"confirm_remove").c_str())));
+    // Enter again answers No, the default: nothing removed, the dialog stays.
+    ASSERT_TRUE(e.Key("Return"));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !::IsWindow(box); }, kStep));
+    ::Sleep(500);
+    EXPECT_TRUE(::IsWindow(dlg));
+    DWORD velt = 0;
+    EXPECT_TRUE(e2e::RegGetDword64(Local(1), L"Velt", velt)) << "No removed the profile";
+    // Yes removes it.
+    ASSERT_TRUE(e.Key("Return"));
+    box = BoxOver(e.Pid(), dlg);
+    ASSERT_NE(nullptr, box);
+    EXPECT_TRUE(e2e::AnswerMessageBox(box, IDYES));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !::IsWindow(dlg); }, kStep));
+    EXPECT_TRUE(
+        e2e::WaitUntil([&] { return !e2e::RegGetDword64(Local(1), L"Velt", velt); }, kStep));
+    EXPECT_TRUE(e2e::WaitUntil(
+        [&] { return e2e::ComboBoxLines(e.C(kProfiles)) == std::vector<std::wstring>{L"KOR02"}; },
+        kStep));
+    e.s.program.Terminate();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, CnfKorKeyboardLanguage,
+                         ::testing::Values(&kKeysEnglish, &kKeysFrench),
+                         [](const ::testing::TestParamInfo<const KeyboardTexts*>& p) {
+                             return p.param->t->locale ? "French" : "English";
+                         });
+
+TEST_F(CnfKorKeyboard, FocusReturnsToTheFieldAfterABoxOrADialog)
+{
+    ASSERT_TRUE(cnfkor_e2e::SeedProfile(1, 3));
+    ASSERT_TRUE(cnfkor_e2e::SeedProfile(2, 1));
+    Editor e;
+    ASSERT_TRUE(e.Open());
+    // A host with the VELT address of HOST00, added with Enter from the last octet.
+    e.Fill(L"TWIN", L"1", L"1", L"10", L"9", L"9", L"9");
+    ASSERT_TRUE(e.ClickId(kIp4));
+    ASSERT_TRUE(e.Key("Return"));
+    HWND box = e.Box();
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ(kEnglish.duplicate, e2e::MessageBoxText(box));
+    ASSERT_TRUE(e.Key("Return"));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !::IsWindow(box); }, kStep));
+    EXPECT_TRUE(e.WaitUntilFocus(kIp4)) << "focus on " << ::GetDlgCtrlID(e.Focus());
+    ASSERT_EQ(4u, e.Hosts().size());
+    // The next arrow key stays in the field: no profile switch, no question.
+    ASSERT_TRUE(e.Key("Down"));
+    EXPECT_TRUE(e.NoBox(1000)) << "an arrow key switched the profile";
+    EXPECT_EQ(L"KOR01", e.CurrentProfileEntry());
+    EXPECT_EQ(4u, e.Hosts().size());
+
+    // A field prompt: the focus on the field it names.
+    ASSERT_TRUE(e.Type(kNet, "200"));
+    ASSERT_TRUE(e.Key("Tab"));
+    EXPECT_TRUE(e.Expect(kEnglish.Range(0, 127)));
+    EXPECT_TRUE(e.WaitUntilFocus(kNet)) << "focus on " << ::GetDlgCtrlID(e.Focus());
+    ASSERT_TRUE(e.Type(kNet, "2"));
+
+    // Dialogs: the options (Alt+T, O), the about box (F1) and the ping test (Alt+T, P).
+    struct {
+        int field;
+        const char* keys;
+        const wchar_t* caption;
+    } const dialogs[] = {{kStation, "alt+t o", L"Options"},
+                         {kName, "F1", L"About CNFKOR"},
+                         {kLocalStation, "alt+t p", L"ICMP PING"}};
+    for (const auto& d : dialogs) {
+        ASSERT_TRUE(e.ClickId(d.field));
+        ASSERT_TRUE(e.WaitUntilFocus(d.field));
+        ASSERT_TRUE(e.Key(d.keys));
+        HWND dlg = WaitForDialog(e.Pid(), d.caption);
+        ASSERT_NE(nullptr, dlg) << d.keys;
+        ASSERT_TRUE(e.Key("Escape"));
+        ASSERT_TRUE(e2e::WaitUntil([&] { return !::IsWindow(dlg); }, kStep)) << d.keys;
+        EXPECT_TRUE(e.WaitUntilFocus(d.field))
+            << d.keys << ": focus on " << ::GetDlgCtrlID(e.Focus());
+    }
+    ASSERT_TRUE(e.Key("Up"));
+    EXPECT_TRUE(e.NoBox(1000)) << "an arrow key switched the profile";
+    EXPECT_EQ(L"KOR01", e.CurrentProfileEntry());
+    e.s.program.Terminate();
+}
+
+TEST_F(CnfKorKeyboard, BrowsingTheOpenProfileListSwitchesOnlyOnTheChoice)
+{
+    ASSERT_TRUE(cnfkor_e2e::SeedProfile(1, 1));
+    ASSERT_TRUE(cnfkor_e2e::SeedProfile(2, 2));
+    ASSERT_TRUE(cnfkor_e2e::SeedProfile(3, 3));
+    Editor e;
+    ASSERT_TRUE(e.Open());
+    ASSERT_TRUE(e.ClickId(kDeleteAll)); // unsaved edits: a switch would ask
+    ASSERT_TRUE(e.Enabled(kSave));
+    auto dropped = [&] { return ::SendMessageW(e.C(kProfiles), CB_GETDROPPEDSTATE, 0, 0) != 0; };
+
+    // Open the list with the mouse, browse it with the arrow keys: nothing switches.
+    ASSERT_TRUE(e.ClickId(kProfiles));
+    ASSERT_TRUE(e2e::WaitUntil(dropped, kStep));
+    ASSERT_TRUE(e.Key("Down Down"));
+    EXPECT_TRUE(e.NoBox(1000)) << "browsing asked to save";
+    EXPECT_TRUE(e.Hosts().empty()) << "browsing switched the profile";
+    EXPECT_TRUE(dropped());
+    EXPECT_TRUE(e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(L"editor_profile_browse_en.png"),
+                                    e.s.frame));
+    // Escape closes it without a choice: the current profile's entry again, no question.
+    ASSERT_TRUE(e.Key("Escape"));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !dropped(); }, kStep));
+    EXPECT_TRUE(e.NoBox(1000));
+    EXPECT_EQ(L"KOR01", e.CurrentProfileEntry());
+    EXPECT_TRUE(e.Enabled(kSave));
+
+    // Enter makes the choice: one question, then the chosen profile.
+    ASSERT_TRUE(e.ClickId(kProfiles));
+    ASSERT_TRUE(e2e::WaitUntil(dropped, kStep));
+    ASSERT_TRUE(e.Key("Down Down Return"));
+    EXPECT_TRUE(e.Expect(kEnglish.askSave, IDNO));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return e.Hosts().size() == 3; }, kStep));
+    EXPECT_EQ(L"KOR03", e.CurrentProfileEntry());
+    EXPECT_TRUE(e.NoBox(800)) << "asked twice";
+
+    // Nothing unsaved: browsing still switches nothing, Enter chooses without a question.
+    ASSERT_TRUE(e.ClickId(kProfiles));
+    ASSERT_TRUE(e2e::WaitUntil(dropped, kStep));
+    ASSERT_TRUE(e.Key("Up"));
+    ::Sleep(500);
+    EXPECT_EQ(3u, e.Hosts().size()) << "browsing switched the profile";
+    ASSERT_TRUE(e.Key("Return"));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return e.Hosts().size() == 2; }, kStep));
+    EXPECT_EQ(L"KOR02", e.CurrentProfileEntry());
+    EXPECT_TRUE(e.NoBox(500));
+    e.s.program.Terminate();
+}
+
+// Puts text on the clipboard, as another program's Copy does.
+bool SetClipboard(const std::wstring& text)
+{
+    if (!::OpenClipboard(nullptr))
+        return false;
+    ::EmptyClipboard();
+    size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
+    bool ok = false;
+    if (h) {
+        std::memcpy(::GlobalLock(h), text.c_str(), bytes);
+        ::GlobalUnlock(h);
+        ok = ::SetClipboardData(CF_UNICODETEXT, h) != nullptr;
+        if (!ok)
+            ::GlobalFree(h);
+    }
+    ::CloseClipboard();
+    return ok;
+}
+
+TEST_F(CnfKorKeyboard, AddressEditsTakeADotAndADottedPaste)
+{
+    ASSERT_TRUE(cnfkor_e2e::SeedProfile(1, 1));
+    Editor e;
+    ASSERT_TRUE(e.Open());
+    auto ip = [&] {
+        return e.Text(kIp1) + L"." + e.Text(kIp2) + L"." + e.Text(kIp3) + L"." + e.Text(kIp4);
     };
 
-    // The language-dependent keys and texts of these scenarios.
-    struct KeyboardTexts {
-        const Texts* t;
-        const char* helpMenuKey;  // the menu bar's Help pop-up
-        const char* addKey;       // the form's Add
-        const char* deleteAllKey; // the form's Delete all
-        const wchar_t* aboutCaption;
-        const wchar_t* removeCaption;
-        const wchar_t* confirmRemove; // %1 profile, %2 number of hosts
-    };
-    const KeyboardTexts kKeysEnglish = {&kEnglish,
-                                        "h",
-                                        "a",
-                                        "e",
-                                        L"About CNFKOR",
-                                        L"KOR profile removal",
-                                        L"Remove profile %1 and its remote hosts (%2)?\n"
-                                        L"This cannot be undone."};
-    const KeyboardTexts kKeysFrench = {&kFrench,
-                                       "a",
-                                       "j",
-                                       "u",
-                                       L"A propos de CNFKOR",
-                                       L"Suppression d'un profil KOR",
-                                       L"Supprimer le profil %1 et ses connexions (%2) ?\n"
-                                       L"Cette suppression est d\u00e9finitive."};
+    // "." moves on to the next field, whose text it selects.
+    ASSERT_TRUE(e.Type(kIp1, "10.0.0.7"));
+    EXPECT_EQ(L"10.0.0.7", ip());
+    ASSERT_TRUE(e.Type(kNet, "2.5"));
+    EXPECT_EQ(L"2", e.Text(kNet));
+    EXPECT_EQ(L"5", e.Text(kStation));
+    ASSERT_TRUE(e.Type(kLocalNet, "0.9"));
+    EXPECT_EQ(L"0", e.Text(kLocalNet));
+    EXPECT_EQ(L"9", e.Text(kLocalStation));
+    EXPECT_TRUE(e.Enabled(kSave)) << "the typed local address is an edit";
+    // In the last field, "." goes nowhere and is not inserted.
+    ASSERT_TRUE(e.Key("period"));
+    EXPECT_TRUE(e.WaitUntilFocus(kLocalStation));
+    EXPECT_EQ(L"9", e.Text(kLocalStation));
 
-    class CnfKorKeyboardLanguage : public CnfKorEditor,
-                                   public ::testing::WithParamInterface<const KeyboardTexts*>
-    {
-    };
+    // A dotted address pasted into the first field fills them all.
+    ASSERT_TRUE(SetClipboard(L"192.168.1.10"));
+    ASSERT_TRUE(e.ClickId(kIp1));
+    ASSERT_TRUE(e.Key("ctrl+v"));
+    EXPECT_TRUE(e2e::WaitUntil([&] { return ip() == L"192.168.1.10"; }, kStep)) << ip().c_str();
+    ASSERT_TRUE(SetClipboard(L"3.*"));
+    ASSERT_TRUE(e.ClickId(kNet));
+    ASSERT_TRUE(e.Key("ctrl+v"));
+    EXPECT_TRUE(
+        e2e::WaitUntil([&] { return e.Text(kNet) == L"3" && e.Text(kStation) == L"*"; }, kStep));
 
-    std::wstring Fill2(std::wstring text, const std::wstring& a1, const std::wstring& a2)
-    {
-        text.replace(text.find(L"%1"), 2, a1);
-        text.replace(text.find(L"%2"), 2, a2);
-        return text;
-    }
+    // One that does not fit is refused whole, with the prompt of the field it breaks.
+    ASSERT_TRUE(SetClipboard(L"300.1.1.1"));
+    ASSERT_TRUE(e.ClickId(kIp1));
+    ASSERT_TRUE(e.Key("ctrl+v"));
+    EXPECT_TRUE(e.Expect(kEnglish.Range(0, 255), IDOK, L"editor_paste_refused_en.png"));
+    EXPECT_EQ(L"192.168.1.10", ip());
+    EXPECT_TRUE(e.WaitUntilFocus(kIp1));
+    ASSERT_TRUE(SetClipboard(L"2.64"));
+    ASSERT_TRUE(e.ClickId(kStation));
+    ASSERT_TRUE(e.Key("ctrl+v"));
+    EXPECT_TRUE(e.Expect(kEnglish.Range(0, 63)));
+    EXPECT_EQ(L"3", e.Text(kNet));
 
-    TEST_P(CnfKorKeyboardLanguage, MenuBarKeysOpenTheMenusAndTheFormKeysDoNotClashWithThem)
-    {
-        const KeyboardTexts& k = *GetParam();
-        ASSERT_TRUE(cnfkor_e2e::SeedProfile(1, 5));
-        ASSERT_TRUE(cnfkor_e2e::SeedProfile(2, 1));
-        Editor e;
-        ASSERT_TRUE(e.Open(k.t->locale));
-        ASSERT_TRUE(e.ClickId(kName));
-        ASSERT_TRUE(e.WaitUntilFocus(kName));
+    // What Add takes is the whole address the fields show.
+    e.Set(kName, L"PASTED");
+    ASSERT_TRUE(e.ClickId(kAdd));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return e.Hosts().size() == 2; }, kStep));
+    EXPECT_EQ(L"PASTED         003.*    192.168.001.010  *", e.Hosts()[1]);
+    e.s.program.Terminate();
+}
 
-        // Alt+T opens the Test menu (its Options item), whatever the form's buttons are called.
-        ASSERT_TRUE(e.Key("alt+t"));
-        ASSERT_TRUE(e.Key("o"));
-        HWND sheet = WaitForDialog(e.Pid(), L"Options");
-        ASSERT_NE(nullptr, sheet) << "Alt+T did not open the Test menu";
-        EXPECT_EQ(5u, e.Hosts().size()) << "Alt+T emptied the table";
-        EXPECT_FALSE(e.Enabled(kSave));
-        ASSERT_TRUE(e.Key("Escape"));
-        ASSERT_TRUE(e2e::WaitUntil([&] { return !::IsWindow(sheet); }, kStep));
-
-        // The Help menu's key opens the Help menu (its About item).
-        ASSERT_TRUE(e.Key(std::string("alt+") + k.helpMenuKey));
-        ASSERT_TRUE(e.Key("Return"));
-        HWND about = WaitForDialog(e.Pid(), k.aboutCaption);
-        ASSERT_NE(nullptr, about) << "the Help menu's key did not open the Help menu";
-        EXPECT_EQ(5u, e.Hosts().size()) << "the Help menu's key added a host";
-        ASSERT_TRUE(e.Key("Escape"));
-        ASSERT_TRUE(e2e::WaitUntil([&] { return !::IsWindow(about); }, kStep));
-        EXPECT_TRUE(e.NoBox(500));
-
-        // The form's own keys: Add, then Delete all.
-        e.Fill(L"KEYS", L"9", L"9", L"10", L"9", L"9", L"9");
-        ASSERT_TRUE(e.Key(std::string("alt+") + k.addKey));
-        ASSERT_TRUE(e2e::WaitUntil([&] { return e.Hosts().size() == 6; }, kStep))
-            << "Add by its access key";
-        ASSERT_TRUE(e.Key("alt"));
-        EXPECT_TRUE(e2e::SaveScreenshot(
-            cnfkor_e2e::ScreenshotPath(Shot(*k.t, L"access_keys").c_str()), e.s.frame));
-        ASSERT_TRUE(e.Key("Escape"));
-        ASSERT_TRUE(e.Key(std::string("alt+") + k.deleteAllKey));
-        ASSERT_TRUE(e2e::WaitUntil([&] { return e.Hosts().empty(); }, kStep))
-            << "Delete all by its access key";
-        e.s.program.Terminate();
-    }
-
-    // A message box of the tool other than dialog (which is a #32770 as well); null after the time.
-    HWND BoxOver(DWORD pid, HWND dialog, DWORD timeoutMs = kStep)
-    {
-        HWND found = nullptr;
-        e2e::WaitUntil(
-            [&] {
-                for (HWND w : e2e::TopLevelWindows(L"#32770", pid)) {
-                    if (w != dialog && ::IsWindowVisible(w) && ::GetWindow(w, GW_OWNER) == dialog)
-                        found = w;
-                }
-                return found != nullptr;
-            },
-            timeoutMs);
-        return found;
-    }
-
-    TEST_P(CnfKorKeyboardLanguage, RemovalAsksNamingTheProfileAndItsHostsWithNoAsTheDefault)
-    {
-        const KeyboardTexts& k = *GetParam();
-        ASSERT_TRUE(cnfkor_e2e::SeedProfile(1, 3));
-        ASSERT_TRUE(cnfkor_e2e::SeedProfile(2, 1));
-        Editor e;
-        ASSERT_TRUE(e.Open(k.t->locale));
-        ::PostMessageW(e.s.frame, WM_COMMAND, 3015, 0);
-        HWND dlg = WaitForDialog(e.Pid(), k.removeCaption);
-        ASSERT_NE(nullptr, dlg);
-        // Enter takes the preselected first line, KOR01: the question comes first.
-        ASSERT_TRUE(e.Key("Return"));
-        HWND box = BoxOver(e.Pid(), dlg);
-        ASSERT_NE(nullptr, box);
-        EXPECT_EQ(Fill2(k.confirmRemove, L"KOR01", L"3"), e2e::MessageBoxText(box));
-        ::Sleep(500);
-        EXPECT_TRUE(
-            e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(Shot(*k.t, L"confirm_remove").c_str())));
-        // Enter again answers No, the default: nothing removed, the dialog stays.
-        ASSERT_TRUE(e.Key("Return"));
-        ASSERT_TRUE(e2e::WaitUntil([&] { return !::IsWindow(box); }, kStep));
-        ::Sleep(500);
-        EXPECT_TRUE(::IsWindow(dlg));
-        DWORD velt = 0;
-        EXPECT_TRUE(e2e::RegGetDword64(Local(1), L"Velt", velt)) << "No removed the profile";
-        // Yes removes it.
-        ASSERT_TRUE(e.Key("Return"));
-        box = BoxOver(e.Pid(), dlg);
-        ASSERT_NE(nullptr, box);
-        EXPECT_TRUE(e2e::AnswerMessageBox(box, IDYES));
-        ASSERT_TRUE(e2e::WaitUntil([&] { return !::IsWindow(dlg); }, kStep));
-        EXPECT_TRUE(
-            e2e::WaitUntil([&] { return !e2e::RegGetDword64(Local(1), L"Velt", velt); }, kStep));
-        EXPECT_TRUE(e2e::WaitUntil(
-            [&] {
-                return e2e::ComboBoxLines(e.C(kProfiles)) == std::vector<std::wstring>{L"KOR02"};
-            },
-            kStep));
-        e.s.program.Terminate();
-    }
-
-    INSTANTIATE_TEST_SUITE_P(Languages, CnfKorKeyboardLanguage,
-                             ::testing::Values(&kKeysEnglish, &kKeysFrench),
-                             [](const ::testing::TestParamInfo<const KeyboardTexts*>& p) {
-                                 return p.param->t->locale ? "French" : "English";
-                             });
-
-    TEST_F(CnfKorKeyboard, FocusReturnsToTheFieldAfterABoxOrADialog)
-    {
-        ASSERT_TRUE(cnfkor_e2e::SeedProfile(1, 3));
-        ASSERT_TRUE(cnfkor_e2e::SeedProfile(2, 1));
-        Editor e;
-        ASSERT_TRUE(e.Open());
-        // A host with the VELT address of HOST00, added with Enter from the last octet.
-        e.Fill(L"TWIN", L"1", L"1", L"10", L"9", L"9", L"9");
-        ASSERT_TRUE(e.ClickId(kIp4));
-        ASSERT_TRUE(e.Key("Return"));
-        HWND box = e.Box();
-        ASSERT_NE(nullptr, box);
-        EXPECT_EQ(kEnglish.duplicate, e2e::MessageBoxText(box));
-        ASSERT_TRUE(e.Key("Return"));
-        ASSERT_TRUE(e2e::WaitUntil([&] { return !::IsWindow(box); }, kStep));
-        EXPECT_TRUE(e.WaitUntilFocus(kIp4)) << "focus on " << ::GetDlgCtrlID(e.Focus());
-        ASSERT_EQ(4u, e.Hosts().size());
-        // The next arrow key stays in the field: no profile switch, no question.
-        ASSERT_TRUE(e.Key("Down"));
-        EXPECT_TRUE(e.NoBox(1000)) << "an arrow key switched the profile";
-        EXPECT_EQ(L"KOR01", e.CurrentProfileEntry());
-        EXPECT_EQ(4u, e.Hosts().size());
-
-        // A field prompt: the focus on the field it names.
-        ASSERT_TRUE(e.Type(kNet, "200"));
-        ASSERT_TRUE(e.Key("Tab"));
-        EXPECT_TRUE(e.Expect(kEnglish.Range(0, 127)));
-        EXPECT_TRUE(e.WaitUntilFocus(kNet)) << "focus on " << ::GetDlgCtrlID(e.Focus());
-        ASSERT_TRUE(e.Type(kNet, "2"));
-
-        // Dialogs: the options (Alt+T, O), the about box (F1) and the ping test (Alt+T, P).
-        struct {
-            int field;
-            const char* keys;
-            const wchar_t* caption;
-        } const dialogs[] = {{kStation, "alt+t o", L"Options"},
-                             {kName, "F1", L"About CNFKOR"},
-                             {kLocalStation, "alt+t p", L"ICMP PING"}};
-        for (const auto& d : dialogs) {
-            ASSERT_TRUE(e.ClickId(d.field));
-            ASSERT_TRUE(e.WaitUntilFocus(d.field));
-            ASSERT_TRUE(e.Key(d.keys));
-            HWND dlg = WaitForDialog(e.Pid(), d.caption);
-            ASSERT_NE(nullptr, dlg) << d.keys;
-            ASSERT_TRUE(e.Key("Escape"));
-            ASSERT_TRUE(e2e::WaitUntil([&] { return !::IsWindow(dlg); }, kStep)) << d.keys;
-            EXPECT_TRUE(e.WaitUntilFocus(d.field))
-                << d.keys << ": focus on " << ::GetDlgCtrlID(e.Focus());
-        }
-        ASSERT_TRUE(e.Key("Up"));
-        EXPECT_TRUE(e.NoBox(1000)) << "an arrow key switched the profile";
-        EXPECT_EQ(L"KOR01", e.CurrentProfileEntry());
-        e.s.program.Terminate();
-    }
-
-    TEST_F(CnfKorKeyboard, BrowsingTheOpenProfileListSwitchesOnlyOnTheChoice)
-    {
-        ASSERT_TRUE(cnfkor_e2e::SeedProfile(1, 1));
-        ASSERT_TRUE(cnfkor_e2e::SeedProfile(2, 2));
-        ASSERT_TRUE(cnfkor_e2e::SeedProfile(3, 3));
-        Editor e;
-        ASSERT_TRUE(e.Open());
-        ASSERT_TRUE(e.ClickId(kDeleteAll)); // unsaved edits: a switch would ask
-        ASSERT_TRUE(e.Enabled(kSave));
-        auto dropped = [&] {
-            return ::SendMessageW(e.C(kProfiles), CB_GETDROPPEDSTATE, 0, 0) != 0;
-        };
-
-        // Open the list with the mouse, browse it with the arrow keys: nothing switches.
-        ASSERT_TRUE(e.ClickId(kProfiles));
-        ASSERT_TRUE(e2e::WaitUntil(dropped, kStep));
-        ASSERT_TRUE(e.Key("Down Down"));
-        EXPECT_TRUE(e.NoBox(1000)) << "browsing asked to save";
-        EXPECT_TRUE(e.Hosts().empty()) << "browsing switched the profile";
-        EXPECT_TRUE(dropped());
-        EXPECT_TRUE(e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(L"editor_profile_browse_en.png"),
-                                        e.s.frame));
-        // Escape closes it without a choice: the current profile's entry again, no question.
-        ASSERT_TRUE(e.Key("Escape"));
-        ASSERT_TRUE(e2e::WaitUntil([&] { return !dropped(); }, kStep));
-        EXPECT_TRUE(e.NoBox(1000));
-        EXPECT_EQ(L"KOR01", e.CurrentProfileEntry());
-        EXPECT_TRUE(e.Enabled(kSave));
-
-        // Enter makes the choice: one question, then the chosen profile.
-        ASSERT_TRUE(e.ClickId(kProfiles));
-        ASSERT_TRUE(e2e::WaitUntil(dropped, kStep));
-        ASSERT_TRUE(e.Key("Down Down Return"));
-        EXPECT_TRUE(e.Expect(kEnglish.askSave, IDNO));
-        ASSERT_TRUE(e2e::WaitUntil([&] { return e.Hosts().size() == 3; }, kStep));
-        EXPECT_EQ(L"KOR03", e.CurrentProfileEntry());
-        EXPECT_TRUE(e.NoBox(800)) << "asked twice";
-
-        // Nothing unsaved: browsing still switches nothing, Enter chooses without a question.
-        ASSERT_TRUE(e.ClickId(kProfiles));
-        ASSERT_TRUE(e2e::WaitUntil(dropped, kStep));
-        ASSERT_TRUE(e.Key("Up"));
-        ::Sleep(500);
-        EXPECT_EQ(3u, e.Hosts().size()) << "browsing switched the profile";
-        ASSERT_TRUE(e.Key("Return"));
-        ASSERT_TRUE(e2e::WaitUntil([&] { return e.Hosts().size() == 2; }, kStep));
-        EXPECT_EQ(L"KOR02", e.CurrentProfileEntry());
-        EXPECT_TRUE(e.NoBox(500));
-        e.s.program.Terminate();
-    }
-
-    // Puts text on the clipboard, as another program's Copy does.
-    bool SetClipboard(const std::wstring& text)
-    {
-        if (!::OpenClipboard(nullptr))
-            return false;
-        ::EmptyClipboard();
-        size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-        HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
-        bool ok = false;
-        if (h) {
-            std::memcpy(::GlobalLock(h), text.c_str(), bytes);
-            ::GlobalUnlock(h);
-            ok = ::SetClipboardData(CF_UNICODETEXT, h) != nullptr;
-            if (!ok)
-                ::GlobalFree(h);
-        }
-        ::CloseClipboard();
-        return ok;
-    }
-
-    TEST_F(CnfKorKeyboard, AddressEditsTakeADotAndADottedPaste)
-    {
-        ASSERT_TRUE(cnfkor_e2e::SeedProfile(1, 1));
-        Editor e;
-        ASSERT_TRUE(e.Open());
-        auto ip = [&] {
-            return e.Text(kIp1) + L"." + e.Text(kIp2) + L"." + e.Text(kIp3) + L"." + e.Text(kIp4);
-        };
-
-        // "." moves on to the next field, whose text it selects.
-        ASSERT_TRUE(e.Type(kIp1, "10.0.0.7"));
-        EXPECT_EQ(L"10.0.0.7", ip());
-        ASSERT_TRUE(e.Type(kNet, "2.5"));
-        EXPECT_EQ(L"2", e.Text(kNet));
-        EXPECT_EQ(L"5", e.Text(kStation));
-        ASSERT_TRUE(e.Type(kLocalNet, "0.9"));
-        EXPECT_EQ(L"0", e.Text(kLocalNet));
-        EXPECT_EQ(L"9", e.Text(kLocalStation));
-        EXPECT_TRUE(e.Enabled(kSave)) << "the typed local address is an edit";
-        // In the last field, "." goes nowhere and is not inserted.
-        ASSERT_TRUE(e.Key("period"));
-        EXPECT_TRUE(e.WaitUntilFocus(kLocalStation));
-        EXPECT_EQ(L"9", e.Text(kLocalStation));
-
-        // A dotted address pasted into the first field fills them all.
-        ASSERT_TRUE(SetClipboard(L"192.168.1.10"));
-        ASSERT_TRUE(e.ClickId(kIp1));
-        ASSERT_TRUE(e.Key("ctrl+v"));
-        EXPECT_TRUE(e2e::WaitUntil([&] { return ip() == L"192.168.1.10"; }, kStep)) << ip().c_str();
-        ASSERT_TRUE(SetClipboard(L"3.*"));
-        ASSERT_TRUE(e.ClickId(kNet));
-        ASSERT_TRUE(e.Key("ctrl+v"));
-        EXPECT_TRUE(e2e::WaitUntil([&] { return e.Text(kNet) == L"3" && e.Text(kStation) == L"*"; },
-                                   kStep));
-
-        // One that does not fit is refused whole, with the prompt of the field it breaks.
-        ASSERT_TRUE(SetClipboard(L"300.1.1.1"));
-        ASSERT_TRUE(e.ClickId(kIp1));
-        ASSERT_TRUE(e.Key("ctrl+v"));
-        EXPECT_TRUE(e.Expect(kEnglish.Range(0, 255), IDOK, L"editor_paste_refused_en.png"));
-        EXPECT_EQ(L"192.168.1.10", ip());
-        EXPECT_TRUE(e.WaitUntilFocus(kIp1));
-        ASSERT_TRUE(SetClipboard(L"2.64"));
-        ASSERT_TRUE(e.ClickId(kStation));
-        ASSERT_TRUE(e.Key("ctrl+v"));
-        EXPECT_TRUE(e.Expect(kEnglish.Range(0, 63)));
-        EXPECT_EQ(L"3", e.Text(kNet));
-
-        // What Add takes is the whole address the fields show.
-        e.Set(kName, L"PASTED");
-        ASSERT_TRUE(e.ClickId(kAdd));
-        ASSERT_TRUE(e2e::WaitUntil([&] { return e.Hosts().size() == 2; }, kStep));
-        EXPECT_EQ(L"PASTED         003.*    192.168.001.010  *", e.Hosts()[1]);
-        e.s.program.Terminate();
-    }
-
-    TEST_F(CnfKorKeyboard, AddAndUpdateShowTheirLine)
-    {
-        ASSERT_TRUE(cnfkor_e2e::SeedProfile(1, 30));
-        Editor e;
-        ASSERT_TRUE(e.Open());
-        HWND list = e.C(kHostList);
-        auto visible = [&](int line) {
-            int top = static_cast<int>(::SendMessageW(list, LB_GETTOPINDEX, 0, 0));
-            int h = static_cast<int>(::SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
-            RECT r;
-            ::GetClientRect(list, &r);
-            return h > 0 && line >= top && line < top + (r.bottom - r.top) / h;
-        };
-        ASSERT_TRUE(visible(0));
-        ASSERT_FALSE(visible(29));
-
-        e.Fill(L"LAST", L"9", L"9", L"10", L"9", L"9", L"9");
-        ASSERT_TRUE(e.ClickId(kName));
-        ASSERT_TRUE(e.Key("alt+a"));
-        ASSERT_TRUE(e2e::WaitUntil([&] { return e.Hosts().size() == 31; }, kStep));
-        EXPECT_TRUE(visible(30)) << "the added line is out of sight";
-        EXPECT_TRUE(e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(L"editor_added_visible_en.png"),
-                                        e.s.frame));
-
-        // Line 1 selected, the list scrolled away (the mouse wheel), then Update.
-        ASSERT_TRUE(e.ClickLine(1));
-        ::SendMessageW(list, LB_SETTOPINDEX, 20, 0);
-        ASSERT_FALSE(visible(1));
-        e.Set(kName, L"CHANGED");
-        ASSERT_TRUE(e.ClickId(kName));
-        ASSERT_TRUE(e.Key("alt+u"));
-        ASSERT_TRUE(e2e::WaitUntil([&] { return e.Hosts()[1].find(L"CHANGED") == 0; }, kStep));
-        EXPECT_TRUE(visible(1)) << "the updated line is out of sight";
-        e.s.program.Terminate();
-    }
-
-    // Which standard icon a message box shows, told by its colours: 'i' (blue, information),
-    // '!' (yellow, warning), 'x' (red, error), '?' otherwise.
-    char BoxIcon(HWND box)
-    {
-        HWND icon = nullptr;
-        for (HWND c = ::GetWindow(box, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
-            if (e2e::ClassName(c) == L"Static" &&
-                (::GetWindowLongW(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
-                icon = c;
-        }
-        if (!icon)
-            return '?';
+TEST_F(CnfKorKeyboard, AddAndUpdateShowTheirLine)
+{
+    ASSERT_TRUE(cnfkor_e2e::SeedProfile(1, 30));
+    Editor e;
+    ASSERT_TRUE(e.Open());
+    HWND list = e.C(kHostList);
+    auto visible = [&](int line) {
+        int top = static_cast<int>(::SendMessageW(list, LB_GETTOPINDEX, 0, 0));
+        int h = static_cast<int>(::SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
         RECT r;
-        ::GetWindowRect(icon, &r);
-        e2e::Image image = e2e::CaptureScreen(r);
-        int blue = 0, yellow = 0, red = 0;
-        for (std::uint32_t p : image.pixels) {
-            int cr = (p >> 16) & 0xFF, cg = (p >> 8) & 0xFF, cb = p & 0xFF;
-            if (cb > 150 && cr < 110 && cg < 190)
-                ++blue;
-            else if (cr > 180 && cg > 150 && cb < 110)
-                ++yellow;
-            else if (cr > 170 && cg < 90 && cb < 90)
-                ++red;
-        }
-        int most = std::max(blue, std::max(yellow, red));
-        if (most < 20)
-            return '?';
-        return most == blue ? 'i' : most == yellow ? '!' : 'x';
-    }
+        ::GetClientRect(list, &r);
+        return h > 0 && line >= top && line < top + (r.bottom - r.top) / h;
+    };
+    ASSERT_TRUE(visible(0));
+    ASSERT_FALSE(visible(29));
 
-    TEST_F(CnfKorKeyboard, SaveOutcomeCarriesTheInformationOrTheErrorIcon)
-    {
-        ASSERT_TRUE(cnfkor_e2e::SeedProfile(1, 2));
-        Editor e;
-        ASSERT_TRUE(e.Open());
-        ASSERT_TRUE(e.ClickId(kDeleteAll));
-        ASSERT_TRUE(e.ClickId(kName));
-        ASSERT_TRUE(e.Key("alt+s"));
-        HWND box = e.Box();
-        ASSERT_NE(nullptr, box);
-        ::Sleep(500);
-        EXPECT_EQ(kEnglish.saved, e2e::MessageBoxText(box));
-        EXPECT_EQ('i', BoxIcon(box));
-        EXPECT_TRUE(
-            e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(L"editor_2007_icon_en.png"), box));
-        ASSERT_TRUE(e.Key("Return"));
-        ASSERT_TRUE(e2e::WaitUntil([&] { return !::IsWindow(box); }, kStep));
+    e.Fill(L"LAST", L"9", L"9", L"10", L"9", L"9", L"9");
+    ASSERT_TRUE(e.ClickId(kName));
+    ASSERT_TRUE(e.Key("alt+a"));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return e.Hosts().size() == 31; }, kStep));
+    EXPECT_TRUE(visible(30)) << "the added line is out of sight";
+    EXPECT_TRUE(
+        e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(L"editor_added_visible_en.png"), e.s.frame));
 
-        ASSERT_TRUE(MakeStoreRefuseWrites());
-        e.Fill(L"ONE", L"9", L"9", L"10", L"9", L"9", L"9");
-        ASSERT_TRUE(e.ClickId(kAdd));
-        ASSERT_TRUE(e2e::WaitUntil([&] { return e.Enabled(kSave); }, kStep));
-        ASSERT_TRUE(e.ClickId(kSave));
-        box = e.Box();
-        ASSERT_NE(nullptr, box);
-        ::Sleep(500);
-        EXPECT_EQ(kEnglish.saveFailed, e2e::MessageBoxText(box));
-        EXPECT_EQ('x', BoxIcon(box));
-        EXPECT_TRUE(
-            e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(L"editor_2006_icon_en.png"), box));
-        ASSERT_TRUE(e2e::AnswerMessageBox(box, IDOK));
-        e.s.program.Terminate();
+    // Line 1 selected, the list scrolled away (the mouse wheel), then Update.
+    ASSERT_TRUE(e.ClickLine(1));
+    ::SendMessageW(list, LB_SETTOPINDEX, 20, 0);
+    ASSERT_FALSE(visible(1));
+    e.Set(kName, L"CHANGED");
+    ASSERT_TRUE(e.ClickId(kName));
+    ASSERT_TRUE(e.Key("alt+u"));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return e.Hosts()[1].find(L"CHANGED") == 0; }, kStep));
+    EXPECT_TRUE(visible(1)) << "the updated line is out of sight";
+    e.s.program.Terminate();
+}
+
+// Which standard icon a message box shows, told by its colours: 'i' (blue, information),
+// '!' (yellow, warning), 'x' (red, error), '?' otherwise.
+char BoxIcon(HWND box)
+{
+    HWND icon = nullptr;
+    for (HWND c = ::GetWindow(box, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+        if (e2e::ClassName(c) == L"Static" &&
+            (::GetWindowLongW(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+            icon = c;
     }
+    if (!icon)
+        return '?';
+    RECT r;
+    ::GetWindowRect(icon, &r);
+    e2e::Image image = e2e::CaptureScreen(r);
+    int blue = 0, yellow = 0, red = 0;
+    for (std::uint32_t p : image.pixels) {
+        int cr = (p >> 16) & 0xFF, cg = (p >> 8) & 0xFF, cb = p & 0xFF;
+        if (cb > 150 && cr < 110 && cg < 190)
+            ++blue;
+        else if (cr > 180 && cg > 150 && cb < 110)
+            ++yellow;
+        else if (cr > 170 && cg < 90 && cb < 90)
+            ++red;
+    }
+    int most = std::max(blue, std::max(yellow, red));
+    if (most < 20)
+        return '?';
+    return most == blue ? 'i' : most == yellow ? '!' : 'x';
+}
+
+TEST_F(CnfKorKeyboard, SaveOutcomeCarriesTheInformationOrTheErrorIcon)
+{
+    ASSERT_TRUE(cnfkor_e2e::SeedProfile(1, 2));
+    Editor e;
+    ASSERT_TRUE(e.Open());
+    ASSERT_TRUE(e.ClickId(kDeleteAll));
+    ASSERT_TRUE(e.ClickId(kName));
+    ASSERT_TRUE(e.Key("alt+s"));
+    HWND box = e.Box();
+    ASSERT_NE(nullptr, box);
+    ::Sleep(500);
+    EXPECT_EQ(kEnglish.saved, e2e::MessageBoxText(box));
+    EXPECT_EQ('i', BoxIcon(box));
+    EXPECT_TRUE(e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(L"editor_2007_icon_en.png"), box));
+    ASSERT_TRUE(e.Key("Return"));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !::IsWindow(box); }, kStep));
+
+    ASSERT_TRUE(cnfkor_e2e::MakeStoreRefuseWrites());
+    e.Fill(L"ONE", L"9", L"9", L"10", L"9", L"9", L"9");
+    ASSERT_TRUE(e.ClickId(kAdd));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return e.Enabled(kSave); }, kStep));
+    ASSERT_TRUE(e.ClickId(kSave));
+    box = e.Box();
+    ASSERT_NE(nullptr, box);
+    ::Sleep(500);
+    EXPECT_EQ(kEnglish.saveFailed, e2e::MessageBoxText(box));
+    EXPECT_EQ('x', BoxIcon(box));
+    EXPECT_TRUE(e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(L"editor_2006_icon_en.png"), box));
+    ASSERT_TRUE(e2e::AnswerMessageBox(box, IDOK));
+    e.s.program.Terminate();
+}
 
 } // namespace
