@@ -1086,6 +1086,22 @@ TEST_F(CnfKorEditor, TheLocalAddressIsTakenWhenLeftOrSavedNeverHalfTyped)
     EXPECT_EQ(velt, 1u | (30u << 8));
 }
 
+// A message box of the tool other than dialog (which is a #32770 as well); null after the time.
+HWND BoxOver(DWORD pid, HWND dialog, DWORD timeoutMs = kStep)
+{
+    HWND found = nullptr;
+    e2e::WaitUntil(
+        [&] {
+            for (HWND w : e2e::TopLevelWindows(L"#32770", pid)) {
+                if (w != dialog && ::IsWindowVisible(w) && ::GetWindow(w, GW_OWNER) == dialog)
+                    found = w;
+            }
+            return found != nullptr;
+        },
+        timeoutMs);
+    return found;
+}
+
 TEST_F(CnfKorEditor, DeclinedEditsNeverComeBack)
 {
     ASSERT_TRUE(cnfkor_e2e::SeedProfile(1, 3));
@@ -1109,6 +1125,10 @@ TEST_F(CnfKorEditor, DeclinedEditsNeverComeBack)
     ::SendMessageW(combo, CB_SETCURSEL, 1, 0);
     ASSERT_EQ(e2e::ComboBoxLines(combo)[1], L"KOR03");
     e2e::ClickButton(::GetDlgItem(dlg, IDOK));
+    // The removal asks first.
+    HWND question = BoxOver(e.Pid(), dlg);
+    ASSERT_NE(nullptr, question);
+    ASSERT_TRUE(e2e::AnswerMessageBox(question, IDYES));
     ASSERT_TRUE(e2e::WaitUntil([&] { return !::IsWindow(dlg); }, kStep));
     ASSERT_TRUE(e2e::WaitUntil(
         [&] { return e2e::ComboBoxLines(e.C(kProfiles)) == std::vector<std::wstring>{L"KOR01"}; },
@@ -1378,22 +1398,6 @@ TEST_P(CnfKorKeyboardLanguage, MenuBarKeysOpenTheMenusAndTheFormKeysDoNotClashWi
     ASSERT_TRUE(e2e::WaitUntil([&] { return e.Hosts().empty(); }, kStep))
         << "Delete all by its access key";
     e.s.program.Terminate();
-}
-
-// A message box of the tool other than dialog (which is a #32770 as well); null after the time.
-HWND BoxOver(DWORD pid, HWND dialog, DWORD timeoutMs = kStep)
-{
-    HWND found = nullptr;
-    e2e::WaitUntil(
-        [&] {
-            for (HWND w : e2e::TopLevelWindows(L"#32770", pid)) {
-                if (w != dialog && ::IsWindowVisible(w) && ::GetWindow(w, GW_OWNER) == dialog)
-                    found = w;
-            }
-            return found != nullptr;
-        },
-        timeoutMs);
-    return found;
 }
 
 TEST_P(CnfKorKeyboardLanguage, RemovalAsksNamingTheProfileAndItsHostsWithNoAsTheDefault)

@@ -692,6 +692,10 @@ TEST_F(KorTwoAdapters, AFailedKeyDeletionKeepsTheProfileAndWithdrawsNothing)
     ASSERT_TRUE(e2e::Xdo("key Down"));
     ASSERT_EQ(1, e2e::ComboBoxSelection(::GetDlgItem(dlg, 1046)));
     ASSERT_TRUE(e2e::Xdo("key Return"));
+    // The removal asks first: Yes.
+    HWND question = WaitForMessage(dlg);
+    ASSERT_NE(nullptr, question);
+    ASSERT_TRUE(e2e::AnswerMessageBox(question, IDYES));
     HWND box = WaitForMessage(dlg);
     ASSERT_NE(nullptr, box);
     EXPECT_EQ(L"Unable to remove profile KOR02 from the configuration.\nThe profile is kept.",
