@@ -2,6 +2,8 @@
 
 #include "tests/e2e/e2e_options.h"
 
+#include <tlhelp32.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -261,4 +263,32 @@ std::wstring ScreenshotPath(const wchar_t* name)
     std::wstring folder = e2e::GetOptions().screenshots;
     return folder.empty() ? name : folder + L"\\" + name;
 }
+void EndCompanionRuns()
+{
+    auto running = [] {
+        std::vector<DWORD> pids;
+        HANDLE snap = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        if (snap == INVALID_HANDLE_VALUE)
+            return pids;
+        PROCESSENTRY32W entry = {};
+        entry.dwSize = sizeof(entry);
+        for (BOOL more = ::Process32FirstW(snap, &entry); more;
+             more = ::Process32NextW(snap, &entry)) {
+            if (_wcsicmp(entry.szExeFile, L"cv_config.exe") == 0)
+                pids.push_back(entry.th32ProcessID);
+        }
+        ::CloseHandle(snap);
+        return pids;
+    };
+    // A run just started ends by itself within moments.
+    e2e::WaitUntil([&] { return running().empty(); }, 3000, 100);
+    for (DWORD pid : running()) {
+        if (HANDLE h = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid)) {
+            ::TerminateProcess(h, 1);
+            ::WaitForSingleObject(h, 5000);
+            ::CloseHandle(h);
+        }
+    }
+}
+
 } // namespace cnfkor_e2e

@@ -28,6 +28,11 @@ bool MakeStoreRefuseWrites();
 bool SeedTestOptions(DWORD mirrorCount, DWORD mirrorSize, DWORD mirrorTimeout, DWORD pingCount,
                      DWORD pingSize, DWORD pingTimeout);
 
+// Ends the companion-program stand-ins (cv_config.exe) still running in this Wine session, by
+// process id, after a short grace: a tool ended with TerminateProcess while it started one can
+// leave it stalled under Wine, holding the test runner's output open.
+void EndCompanionRuns();
+
 // A started tool and its windows.
 struct Session {
     e2e::Program program;
@@ -57,7 +62,11 @@ protected:
         e2e::EndProgramsWithWindowClass(kMainClass);
         ASSERT_TRUE(ClearConfiguration());
     }
-    void TearDown() override { ClearConfiguration(); }
+    void TearDown() override
+    {
+        EndCompanionRuns();
+        ClearConfiguration();
+    }
 };
 
 // The usual wait for one step of a scenario.
