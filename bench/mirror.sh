@@ -12,34 +12,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KOR_BUILD:-$root/build}
-out=$build/bench-mirror
 cd "$root"
-
-KOR_BUILD=$build scripts/build win64 >/dev/null
-KOR_BUILD=$build scripts/build win32 >/dev/null
-mkdir -p "$out"
-log=$out/station.log
-: >"$log"
-
-station=
-cleanup() {
-  if [ -n "$station" ]; then kill "$station" 2>/dev/null || true; wait "$station" 2>/dev/null || true; fi
-  scripts/wine-env stop "$out/wine" >/dev/null
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-scripts/wine-env start "$out/wine" >/dev/null
-# shellcheck disable=SC1091
-. "$out/wine/env.sh"
+# shellcheck source=bench/stations_env.sh
+. bench/stations_env.sh
 
 host=127.0.0.2
-/usr/lib/wine/wine64 "$build/win64/sim/RemoteStation.exe" -L "$(winepath -w "$log")" "$host=good" >/dev/null 2>&1 &
-station=$!
-for _ in $(seq 200); do
-  grep -q "^$host ready" "$log" 2>/dev/null && break
-  grep -q "^$host error" "$log" 2>/dev/null && { cat "$log" >&2; exit 1; }
-  sleep 0.1
-done
-grep -q "^$host ready" "$log" || { echo "mirror: the station did not start" >&2; exit 1; }
-echo "mirror: Wine $(wine --version)"
+bench_stations mirror "$host=good"
 wine "$build/win32/bench/win/kor_bench_mirror.exe" "$host" "${1:-20}" "${2:-200}" "${3:-128}"

@@ -15,12 +15,7 @@ HWND CDataExchange::PrepareCtrl(int nIDC)
 
 void CDataExchange::Fail(UINT nIDPrompt, const std::wstring& arg1, const std::wstring& arg2)
 {
-    std::wstring text = AfxLoadString(nIDPrompt);
-    for (const auto& arg : {std::make_pair(L"%1", arg1), std::make_pair(L"%2", arg2)}) {
-        size_t at = text.find(arg.first);
-        if (at != std::wstring::npos)
-            text.replace(at, 2, arg.second);
-    }
+    std::wstring text = AfxFormatString(nIDPrompt, arg1, arg2);
     AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
     HWND hCtrl = ::GetDlgItem(m_pDlgWnd->m_hWnd, m_idLastControl);
     if (hCtrl) {

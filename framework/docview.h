@@ -66,6 +66,10 @@ public:
     virtual void OnInitialUpdate();
     // The document changed (UpdateAllViews). The default repaints.
     virtual void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint);
+    // Before the document is saved or left: moves what the user typed and the view has not
+    // taken yet into the document. FALSE when a typed value breaks its rule (the view has
+    // said so and kept the focus there): nothing may be saved or left. The default: TRUE.
+    virtual BOOL CommitEdits() { return TRUE; }
 
     // This view, then its document.
     BOOL OnCmdMsg(UINT nID, int nCode, CCmdUI* pCmdUI) override;

@@ -221,7 +221,13 @@ LRESULT CFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_EXITMENULOOP:
         SetMessageText(AFX_IDS_IDLEMESSAGE);
         return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE)
+            SaveFocusControl();
+        break;
     case WM_SETFOCUS:
+        if (RestoreFocusControl())
+            return 0;
         if (m_pViewActive && m_pViewActive->m_hWnd) {
             ::SetFocus(m_pViewActive->m_hWnd);
             return 0;
@@ -231,6 +237,23 @@ LRESULT CFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     }
     return CWnd::WindowProc(message, wParam, lParam);
+}
+
+void CFrameWnd::SaveFocusControl()
+{
+    HWND hFocus = ::GetFocus();
+    if (hFocus && ::IsChild(m_hWnd, hFocus))
+        m_hWndFocus = hFocus;
+}
+
+BOOL CFrameWnd::RestoreFocusControl()
+{
+    HWND hFocus = m_hWndFocus;
+    if (!hFocus || !::IsWindow(hFocus) || !::IsChild(m_hWnd, hFocus) ||
+        !::IsWindowVisible(hFocus) || !::IsWindowEnabled(hFocus))
+        return FALSE;
+    ::SetFocus(hFocus);
+    return TRUE;
 }
 
 void CFrameWnd::OnClose()

@@ -5,6 +5,10 @@
 // is ignored even when it arrives as WM_COMMAND. While a menu item is highlighted the status
 // bar shows the item's prompt (its string of the same id, up to the first "\n"); otherwise
 // the idle text AFX_IDS_IDLEMESSAGE.
+//
+// Focus: when the frame is deactivated (a message box, a dialog or another program comes up)
+// it remembers which of its controls had the keyboard focus, and gives the focus back to that
+// control when it is activated again, as dialog boxes do; without one, the view gets it.
 #pragma once
 
 #include "framework/docview.h"
@@ -58,7 +62,15 @@ protected:
     virtual void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hMenu);
     void PostNcDestroy() override; // frames belong to their window: delete this
 
+    // The control that has the focus now, remembered when it lies inside this frame.
+    void SaveFocusControl();
+    // Gives the focus to the remembered control when it still exists and can take it;
+    // FALSE when it cannot (the caller then focuses the view).
+    BOOL RestoreFocusControl();
+
     HACCEL m_hAccelTable = nullptr;
+    // The control that had the focus when the frame was last deactivated.
+    HWND m_hWndFocus = nullptr;
     UINT m_nIDResource = 0;
     CView* m_pViewActive = nullptr;
 };

@@ -7,6 +7,9 @@
 #include <string>
 
 std::string AfxNarrow(const std::wstring& text, unsigned codePage);
+// The same, but only when every character has its own exact form in the code page: no
+// look-alike (best fit) and no default replacement. False (out untouched) otherwise.
+bool AfxNarrowExact(const std::wstring& text, unsigned codePage, std::string& out);
 std::wstring AfxWiden(const std::string& text, unsigned codePage);
 // Up to the first NUL; null reads as empty.
 std::wstring AfxWiden(const char* text, unsigned codePage);

@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 
+#include <cwchar>
 #include <vector>
 
 namespace
@@ -139,10 +140,34 @@ std::wstring AfxLoadString(UINT nID)
     return std::wstring(text, static_cast<size_t>(length));
 }
 
-int AfxMessageBox(LPCWSTR lpszText, UINT nType, UINT nIDHelp)
+std::wstring AfxFillText(std::wstring text, const wchar_t* token, const std::wstring& value)
+{
+    std::wstring::size_type at = token ? text.find(token) : std::wstring::npos;
+    if (at != std::wstring::npos)
+        text.replace(at, std::wcslen(token), value);
+    return text;
+}
+
+std::wstring AfxFormatString(UINT nID, const std::wstring& arg1, const std::wstring& arg2)
+{
+    return AfxFillText(AfxFillText(AfxLoadString(nID), L"%1", arg1), L"%2", arg2);
+}
+
+HWND AfxGetMessageBoxOwner()
 {
     CWnd* pMain = AfxGetMainWnd();
-    HWND hOwner = pMain && ::IsWindow(pMain->m_hWnd) ? pMain->m_hWnd : nullptr;
+    HWND hMain = pMain && ::IsWindow(pMain->m_hWnd) ? pMain->m_hWnd : nullptr;
+    if (!hMain)
+        return nullptr;
+    // A modal dialog over the main window owns the box, so that it stays disabled under it.
+    HWND hPopup = ::GetLastActivePopup(hMain);
+    if (hPopup && hPopup != hMain && ::IsWindowVisible(hPopup) && ::IsWindowEnabled(hPopup))
+        return hPopup;
+    return hMain;
+}
+
+int AfxMessageBoxOwned(HWND hOwner, LPCWSTR lpszText, UINT nType)
+{
     std::wstring caption = g_pApp ? g_pApp->m_strAppName : std::wstring();
     if ((nType & MB_ICONMASK) == 0) {
         // As users expect: questions get the question mark, the others the exclamation mark.
@@ -150,8 +175,20 @@ int AfxMessageBox(LPCWSTR lpszText, UINT nType, UINT nIDHelp)
         nType |= (buttons == MB_YESNO || buttons == MB_YESNOCANCEL) ? MB_ICONQUESTION
                                                                     : MB_ICONEXCLAMATION;
     }
+    return ::MessageBoxW(hOwner && ::IsWindow(hOwner) ? hOwner : nullptr, lpszText, caption.c_str(),
+                         nType);
+}
+
+int AfxMessageBoxOwned(HWND hOwner, UINT nIDPrompt, UINT nType)
+{
+    std::wstring text = AfxLoadString(nIDPrompt);
+    return AfxMessageBoxOwned(hOwner, text.c_str(), nType);
+}
+
+int AfxMessageBox(LPCWSTR lpszText, UINT nType, UINT nIDHelp)
+{
     (void)nIDHelp; // no help file: the context is accepted and not used
-    return ::MessageBoxW(hOwner, lpszText, caption.c_str(), nType);
+    return AfxMessageBoxOwned(AfxGetMessageBoxOwner(), lpszText, nType);
 }
 
 int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp)

@@ -61,12 +61,24 @@ HINSTANCE AfxGetInstanceHandle();
 // The string of the program's string table with this id in the user's language; empty when
 // there is none.
 std::wstring AfxLoadString(UINT nID);
+// String nID with its %1 and %2 replaced by arg1 and arg2.
+std::wstring AfxFormatString(UINT nID, const std::wstring& arg1,
+                             const std::wstring& arg2 = std::wstring());
 
-// Message box with the application's name as caption, owned by the main window when there
-// is one. Returns the button pressed (IDOK, IDCANCEL, ...), 0 on failure.
+// text with its first `token` replaced by value (a string-table text with its insertions).
+std::wstring AfxFillText(std::wstring text, const wchar_t* token, const std::wstring& value);
+
+// Message box with the application's name as caption, owned by the window the user works in:
+// the main window's last active pop-up (a modal dialog open over it), else the main window.
+// Returns the button pressed (IDOK, IDCANCEL, ...), 0 on failure.
 int AfxMessageBox(LPCWSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
 // The same with the text of string nIDPrompt.
 int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = static_cast<UINT>(-1));
+// The same, owned by hOwner (a dialog that raises the box, so that it stays disabled under it).
+int AfxMessageBoxOwned(HWND hOwner, LPCWSTR lpszText, UINT nType = MB_OK);
+int AfxMessageBoxOwned(HWND hOwner, UINT nIDPrompt, UINT nType = MB_OK);
+// The owner AfxMessageBox gives its boxes; null when there is no main window.
+HWND AfxGetMessageBoxOwner();
 
 // Registers a window class of the program; TRUE also when this module has it already.
 BOOL AfxRegisterClass(WNDCLASSA* lpWndClass);

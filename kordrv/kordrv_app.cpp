@@ -61,16 +61,18 @@ BOOL CKorDrvApp::InitInstance()
 
     // 5. The program's directory, with its trailing backslash.
     char path[sizeof(b.monitor_dir)] = {};
-    DWORD n = ::GetModuleFileNameA(nullptr, path, sizeof(path));
-    if (n == 0 || n >= sizeof(path))
-        path[0] = '\0';
-    if (char* slash = std::strrchr(path, '\\'))
-        slash[1] = '\0';
+    ProgramFolder(path, sizeof(path));
     WriteTextField(b.monitor_dir, path);
 
     // 6. Version.
     const DRV_VERSION_INFO version = ReadModuleVersion();
     std::memcpy(&b.monitor_version, &version, sizeof(version));
+
+    // One monitor per instance, before anything else is written: a second monitor must not
+    // touch the first one's log or `status`. The mutex makes the check and the claim one step.
+    const int instance = LoadShared(b.instance);
+    if (!ClaimMonitor(instance))
+        return FALSE;
 
     // 7. Log name and the monitor's own log.
     if (!m.log.OpenMonitorLog(&b, &m.logLock, cmd.logRequested))
@@ -81,12 +83,12 @@ BOOL CKorDrvApp::InitInstance()
         return FALSE;
 
     // 9. The title, also the caption of every message box.
-    const int instance = LoadShared(b.instance);
     char title[64];
     FormatAppTitle(title, sizeof(title), LoadUtf8(IDS_APP_TITLE_TEMPLATE).c_str(), instance);
     m_strAppName = Widen(title);
+    m.title = title;
 
-    // 10. One monitor per instance.
+    // 10. A monitor that holds no mutex (a name that could not be formed) still has a title.
     if (title[0] && ::FindWindowA(nullptr, title))
         return FALSE;
 
@@ -104,17 +106,8 @@ BOOL CKorDrvApp::InitInstance()
         m.hTunePage = nullptr;
     }
 
-    // 14. Logging switched on: the log says so and closes.
-    if (LoadShared(b.log_switch) != 0) {
-        BlockLock lock;
-        if (m.log.IsOpen()) {
-            m.log.WriteLogLine(kLogStopped);
-            m.log.Close();
-        }
-        StoreShared(b.log_switch, static_cast<std::uint64_t>(0));
-    }
-
-    // 15, 16.
-    NotifyConfigTool(m.instance, false);
+    // 14, 15. The log's last line, the block let go, "ended" (done already when a start-up
+    // error box was shown last).
+    EndMonitor();
     return FALSE;
 }

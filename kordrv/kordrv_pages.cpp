@@ -378,6 +378,8 @@ void CKorDrvTunePage::OnResetConnections()
         IDYES)
         return;
     MonitorState& m = Monitor();
+    if (m.stopRequested)
+        return;
     m.block.PostDriverCommand(kDrvCommandCloseAllIp);
     ::Sleep(kResetFirstWaitMs);
     std::uint32_t waited = 0;
@@ -385,6 +387,9 @@ void CKorDrvTunePage::OnResetConnections()
         const std::int32_t result = LoadShared(Block().command_result);
         ::Sleep(kResetPollMs);
         waited += kResetPollMs;
+        // A stop request ends the wait: the monitor closes without the result.
+        if (m.stopRequested)
+            return;
         if (ResetWaitDone(result, waited))
             break;
     }

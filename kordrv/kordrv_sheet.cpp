@@ -7,8 +7,6 @@
 #include "shared/drv_block_ops.h"
 #include "shared/drv_names.h"
 
-#include <thread>
-
 using namespace kordrv;
 
 namespace
@@ -25,7 +23,15 @@ CKorDrvPropertySheet::CKorDrvPropertySheet(LPCWSTR caption, UINT nStartupError)
     : CPropertySheet(caption, nullptr, 0), m_nStartupError(nStartupError)
 {
     m_nTaskbarCreated = ::RegisterWindowMessageA("TaskbarCreated");
-    m_hIcon = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME));
+    const HINSTANCE hInstance = ::GetModuleHandleW(nullptr);
+    m_hIcon = ::LoadIconW(hInstance, MAKEINTRESOURCEW(IDR_MAINFRAME));
+    // The icon's own small image, not the big one shrunk by the shell.
+    m_hSmallIcon = static_cast<HICON>(::LoadImageW(
+        hInstance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
+        ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR | LR_SHARED));
+    if (!m_hSmallIcon)
+        m_hSmallIcon = m_hIcon;
+    m_hQuit = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     m_psh.dwFlags |= PSH_USEHICON;
     m_psh.hIcon = m_hIcon;
     AddPage(&m_tcpIpPage);
@@ -34,17 +40,37 @@ CKorDrvPropertySheet::CKorDrvPropertySheet(LPCWSTR caption, UINT nStartupError)
     AddPage(&m_aboutPage);
 }
 
+CKorDrvPropertySheet::~CKorDrvPropertySheet()
+{
+    StopWorkers();
+    if (m_hQuit)
+        ::CloseHandle(m_hQuit);
+}
+
+void CKorDrvPropertySheet::StopWorkers()
+{
+    if (m_hQuit)
+        ::SetEvent(m_hQuit);
+    if (m_refreshThread.joinable())
+        m_refreshThread.join();
+    if (m_hStopThread) {
+        ::WaitForSingleObject(m_hStopThread, INFINITE);
+        ::CloseHandle(m_hStopThread);
+        m_hStopThread = nullptr;
+    }
+}
+
 BOOL CKorDrvPropertySheet::OnInitDialog()
 {
     ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
-    ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+    ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hSmallIcon));
     BOOL result = CPropertySheet::OnInitDialog();
     MonitorState& m = Monitor();
     m.hSheet = m_hWnd;
 
-    HANDLE hThread = ::CreateThread(nullptr, 0, &StopEventThread, m_hWnd, 0, nullptr);
-    if (hThread)
-        ::CloseHandle(hThread);
+    m_stopArgs = {m_hWnd, m_hQuit};
+    if (m_hQuit)
+        m_hStopThread = ::CreateThread(nullptr, 0, &StopEventThread, &m_stopArgs, 0, nullptr);
 
     for (UINT id :
          {static_cast<UINT>(IDCANCEL), kApplyButton, kHelpButton, static_cast<UINT>(IDOK)})
@@ -69,7 +95,8 @@ BOOL CKorDrvPropertySheet::OnInitDialog()
     } else {
         PostMessage(WM_COMMAND, IDOK, 0);
         UpdateTrayIcon(NIM_ADD);
-        std::thread(RefreshLoop).detach();
+        if (m_hQuit)
+            m_refreshThread = std::thread(RefreshLoop, m_hQuit);
     }
     return result;
 }
@@ -118,6 +145,9 @@ LRESULT CKorDrvPropertySheet::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
     } else if (message == KORDRV_WM_TRAY) {
         OnTrayNotify(lParam);
         return 0;
+    } else if (message == KORDRV_WM_STOP) {
+        OnStopRequest();
+        return 0;
     }
     return CPropertySheet::WindowProc(message, wParam, lParam);
 }
@@ -129,25 +159,60 @@ void CKorDrvPropertySheet::OnSize(UINT nType, int cx, int cy)
     Monitor().sheetVisible = !(nType == SIZE_MINIMIZED || nType == SIZE_MAXHIDE);
 }
 
-void CKorDrvPropertySheet::OnSysCommand(UINT nID, LPARAM lParam)
+void CKorDrvPropertySheet::OnSysCommand(UINT, LPARAM)
 {
-    if (lParam != KORDRV_CLOSE_MARKER) {
-        ShowSheet(false);
+    // The close box, the window menu and Alt+F4 only hide the sheet, whatever lParam carries
+    // (the mouse position of a close by mouse).
+    ShowSheet(false);
+}
+
+void CKorDrvPropertySheet::CloseOpenDialogs()
+{
+    ::EndMenu();
+    struct Walk {
+        static BOOL CALLBACK Close(HWND hWnd, LPARAM sheet)
+        {
+            wchar_t cls[16] = {};
+            if (hWnd != reinterpret_cast<HWND>(sheet) && ::GetClassNameW(hWnd, cls, 16) &&
+                std::wcscmp(cls, L"#32770") == 0)
+                ::EndDialog(hWnd, IDCANCEL);
+            return TRUE;
+        }
+    };
+    ::EnumThreadWindows(::GetCurrentThreadId(), &Walk::Close, reinterpret_cast<LPARAM>(m_hWnd));
+}
+
+void CKorDrvPropertySheet::OnStopRequest()
+{
+    if (m_bStopping)
         return;
-    }
+    m_bStopping = true;
+    // The status list, a question or a result box would hold the sheet's end (and with it the
+    // block, the title and the "ended" the tool waits for) until the user answers.
+    CloseOpenDialogs();
     MonitorState& m = Monitor();
     if (m_nStartupError != 0) {
-        AfxMessageBox(m_nStartupError, MB_OK | MB_ICONERROR);
+        // The box may wait long for an answer: let go of the instance first, so that a monitor
+        // of the instance's next start can run meanwhile.
+        StopWorkers();
+        SetWindowText(L"");
+        EndMonitor();
+        char caption[128];
+        FormatStoppedCaption(caption, sizeof(caption), LoadUtf8(IDS_STOPPED_CAPTION).c_str(),
+                             m.title.c_str());
+        ::MessageBoxW(m_hWnd, AfxLoadString(m_nStartupError).c_str(), Widen(caption).c_str(),
+                      MB_OK | MB_ICONERROR);
         if (StartupErrorLaunchesConfigTool(m_nStartupError))
             LaunchConfigTool();
     } else {
         DRV_STATE_BLOCK& b = *m.block.Block();
         if (LoadShared(b.status) != kDrvStatusStopRequested && LoadShared(b.handles_opened) != 0 &&
-            AfxMessageBox(IDS_DRIVER_IN_USE, MB_OKCANCEL | MB_ICONERROR | MB_DEFBUTTON2) != IDOK)
+            AfxMessageBox(IDS_DRIVER_IN_USE, MB_OKCANCEL | MB_ICONERROR | MB_DEFBUTTON2) != IDOK) {
+            m_bStopping = false;
             return;
+        }
         UpdateTrayIcon(NIM_DELETE);
     }
-    (void)nID;
     EndDialog(IDCANCEL);
 }
 
@@ -199,7 +264,7 @@ void CKorDrvPropertySheet::UpdateTrayIcon(DWORD dwAction)
     nid.uID = IDR_MAINFRAME;
     nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     nid.uCallbackMessage = KORDRV_WM_TRAY;
-    nid.hIcon = m_hIcon;
+    nid.hIcon = m_hSmallIcon;
     FormatTrayTip(nid.szTip, sizeof(nid.szTip), Monitor().instance);
     m_bTrayResult = ::Shell_NotifyIconA(dwAction, &nid);
     if (Monitor().log.IsOpen()) {
@@ -210,12 +275,13 @@ void CKorDrvPropertySheet::UpdateTrayIcon(DWORD dwAction)
 
 // --- worker threads ----------------------------------------------------------------------------
 
-void RefreshLoop()
+void RefreshLoop(HANDLE hQuit)
 {
     MonitorState& m = Monitor();
     DRV_STATE_BLOCK& b = *m.block.Block();
     if (LoadShared(b.quiet_mode) != 0) {
-        ::Sleep(1000);
+        if (::WaitForSingleObject(hQuit, 1000) == WAIT_OBJECT_0)
+            return;
         ::PostMessageW(m.hSheet, WM_COMMAND, IDOK, 0);
     }
     for (;;) {
@@ -228,21 +294,28 @@ void RefreshLoop()
         }
         if (visible)
             ::PostMessageW(m.hSheet, WM_COMMAND, ID_SHEET_REFRESH, 0);
-        ::Sleep(period);
+        if (::WaitForSingleObject(hQuit, period) == WAIT_OBJECT_0)
+            return;
     }
 }
 
-DWORD WINAPI StopEventThread(LPVOID hSheet)
+DWORD WINAPI StopEventThread(LPVOID param)
 {
+    const StopThreadArgs& args = *static_cast<const StopThreadArgs*>(param);
     HANDLE hEvent = CreateStopRequestEvent(::GetCurrentProcessId());
     if (!hEvent)
         return 0;
-    ::WaitForSingleObject(hEvent, INFINITE);
+    const HANDLE waits[] = {hEvent, args.hQuit};
+    const DWORD woken = ::WaitForMultipleObjects(2, waits, FALSE, INFINITE);
     ::CloseHandle(hEvent);
-    DRV_STATE_BLOCK& b = *Monitor().block.Block();
+    if (woken != WAIT_OBJECT_0)
+        return 0; // the sheet ends: no request came
+    MonitorState& m = Monitor();
+    DRV_STATE_BLOCK& b = *m.block.Block();
     StoreShared(b.status, kDrvStatusStopRequested);
     SignalStopAck(LoadShared(b.instance));
-    ::PostMessageW(static_cast<HWND>(hSheet), WM_SYSCOMMAND, SC_CLOSE, KORDRV_CLOSE_MARKER);
+    m.stopRequested = true;
+    ::PostMessageW(args.hSheet, KORDRV_WM_STOP, 0, 0);
     ::Sleep(10);
     return 0;
 }

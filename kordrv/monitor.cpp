@@ -5,6 +5,7 @@
 
 #include "framework/text_convert.h"
 #include "kordrv/core/kordrv_ids.h"
+#include "kordrv/core/kordrv_log.h"
 #include "shared/text_format.h"
 #include "shared/drv_block_ops.h"
 #include "shared/drv_names.h"
@@ -29,6 +30,8 @@ MonitorState::MonitorState()
 MonitorState::~MonitorState()
 {
     log.Close();
+    if (hMonitorMutex)
+        ::CloseHandle(hMonitorMutex);
     ::DeleteCriticalSection(&logLock);
     ::DeleteCriticalSection(&blockLock);
 }
@@ -55,6 +58,16 @@ std::wstring Widen(const char* utf8)
     return AfxWiden(utf8, CP_UTF8);
 }
 
+void ProgramFolder(char* buf, std::size_t size)
+{
+    const DWORD n = ::GetModuleFileNameA(nullptr, buf, static_cast<DWORD>(size));
+    char* slash = n > 0 && n < size ? std::strrchr(buf, '\\') : nullptr;
+    if (slash)
+        slash[1] = '\0';
+    else if (size > 0)
+        buf[0] = '\0';
+}
+
 DRV_VERSION_INFO ReadModuleVersion()
 {
     DRV_VERSION_INFO info = {};
@@ -70,6 +83,48 @@ void NotifyConfigTool(int instance, bool started)
     if (hTool)
         ::PostMessageA(hTool, WM_COMMAND, MakeDrvNotifyWParam(instance),
                        started ? kDrvNotifyStarted : kDrvNotifyEnded);
+}
+
+bool ClaimMonitor(int instance)
+{
+    char name[kDrvNameBufferSize];
+    if (!FormatMonitorMutexName(name, sizeof(name), instance))
+        return true;
+    MonitorState& m = Monitor();
+    ::SetLastError(ERROR_SUCCESS);
+    HANDLE hMutex = ::CreateMutexA(nullptr, TRUE, name);
+    const DWORD error = ::GetLastError();
+    if (!hMutex)
+        return error != ERROR_ACCESS_DENIED; // made by another user's monitor
+    if (error == ERROR_ALREADY_EXISTS) {
+        ::CloseHandle(hMutex);
+        return false;
+    }
+    m.hMonitorMutex = hMutex;
+    return true;
+}
+
+void EndMonitor()
+{
+    MonitorState& m = Monitor();
+    if (m.ended)
+        return;
+    m.ended = true;
+    if (DRV_STATE_BLOCK* b = m.block.Block()) {
+        BlockLock lock;
+        if (LoadShared(b->log_switch) != 0) {
+            m.log.WriteLogLine(kLogStopped);
+            StoreShared(b->log_switch, static_cast<std::uint64_t>(0));
+        }
+        m.log.Close();
+    }
+    m.block.Detach();
+    if (m.hMonitorMutex) {
+        ::ReleaseMutex(m.hMonitorMutex);
+        ::CloseHandle(m.hMonitorMutex);
+        m.hMonitorMutex = nullptr;
+    }
+    NotifyConfigTool(m.instance, false);
 }
 
 bool ConfigToolPath(char* buf, std::size_t size, const char* wow64Dir, const char* monitorDir)
@@ -93,8 +148,11 @@ void LaunchConfigTool()
     if (n == 0 || n >= MAX_PATH)
         wow64[0] = '\0';
     char monitorDir[sizeof(DRV_STATE_BLOCK::monitor_dir) + 1] = {};
-    if (m.block.Block())
+    if (m.block.Block()) {
         ReadTextField(m.block.Block()->monitor_dir, monitorDir);
+    } else {
+        ProgramFolder(monitorDir, sizeof(monitorDir));
+    }
     char path[MAX_PATH + 16];
     if (!ConfigToolPath(path, sizeof(path), wow64, monitorDir))
         return;

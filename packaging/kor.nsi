@@ -1,6 +1,6 @@
 ; Installer of the KOR configuration tool and driver monitor.
 ;
-;   makensis -DCNFKOR_EXE=... -DKORDRV_EXE=... -DOUTFILE=... packaging/kor.nsi
+;   makensis -DKOR_VERSION=... -DCNFKOR_EXE=... -DKORDRV_EXE=... -DOUTFILE=... packaging/kor.nsi
 ;
 ; CnfKor.exe goes to the 32-bit system folder (SysWOW64), where the monitor looks for it when
 ; it starts the configuration tool; KorDrv.exe goes to the program folder. The paths stored in
@@ -33,10 +33,13 @@ Unicode true
   !error "CNFKOR_EXE, KORDRV_EXE and OUTFILE must be defined"
 !endif
 
-; The versions shown come from the programs' own version resources (a test may name another).
+; The product's one version (res/kor_version.h), handed over by scripts/package; a test may
+; name another (an older installer to upgrade from).
 !ifndef PRODUCT_VERSION
-  !getdllversion "${CNFKOR_EXE}" CNFKOR_V_
-  !define PRODUCT_VERSION "${CNFKOR_V_1}.${CNFKOR_V_2}.${CNFKOR_V_3}.${CNFKOR_V_4}"
+  !ifndef KOR_VERSION
+    !error "KOR_VERSION must be defined (scripts/package reads it from res/kor_version.h)"
+  !endif
+  !define PRODUCT_VERSION "${KOR_VERSION}"
 !endif
 !define PRODUCT_NAME "KOR"
 !define PUBLISHER "Orvanta"

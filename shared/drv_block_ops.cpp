@@ -1,5 +1,9 @@
 #include "shared/drv_block_ops.h"
 
+#if defined(_MSC_VER)
+#include <intrin.h>
+#endif
+
 #include <cstring>
 
 namespace
@@ -114,12 +118,29 @@ std::int32_t CountdownStep(std::int32_t countdownMs, std::uint32_t refreshPeriod
     return left <= 0 ? 0 : static_cast<std::int32_t>(left);
 }
 
+bool CompareExchangeShared(std::int32_t& field, std::int32_t expected, std::int32_t desired)
+{
+#if defined(_MSC_VER)
+    static_assert(sizeof(long) == sizeof(std::int32_t), "a long is the field's size");
+    return _InterlockedCompareExchange(reinterpret_cast<volatile long*>(&field), desired,
+                                       expected) == expected;
+#else
+    return __atomic_compare_exchange_n(&field, &expected, desired, false, __ATOMIC_SEQ_CST,
+                                       __ATOMIC_SEQ_CST);
+#endif
+}
+
+bool CommitCountdown(DRV_STATE_BLOCK* block, std::int32_t seen, std::uint32_t period)
+{
+    return CompareExchangeShared(block->countdown_ms, seen, CountdownStep(seen, period));
+}
+
 std::uint32_t RunCountdown(DRV_STATE_BLOCK* block)
 {
     const std::uint32_t period = EffectiveRefreshPeriod(LoadShared(block->refresh_period_ms));
     const std::int32_t countdown = LoadShared(block->countdown_ms);
     if (countdown != 0)
-        StoreShared(block->countdown_ms, CountdownStep(countdown, period));
+        CommitCountdown(block, countdown, period);
     return period;
 }
 

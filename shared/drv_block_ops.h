@@ -85,6 +85,14 @@ std::uint32_t EffectiveRefreshPeriod(std::uint32_t refreshPeriodMs);
 // One countdown step: a non-zero countdown loses the effective period; 0 or less becomes 0.
 std::int32_t CountdownStep(std::int32_t countdownMs, std::uint32_t refreshPeriodMs);
 
+// One compare-and-exchange of a 32-bit block field: `desired` is stored only when the field
+// still holds `expected`. True when stored. The field's bytes are those of a plain store.
+bool CompareExchangeShared(std::int32_t& field, std::int32_t expected, std::int32_t desired);
+
+// The countdown step on `seen`, a non-zero `countdown_ms` read earlier: stored only when the
+// field still holds it, so that a value the service wrote in between is kept. True when stored.
+bool CommitCountdown(DRV_STATE_BLOCK* block, std::int32_t seen, std::uint32_t period);
+
 // The block's side of one refresh cycle (caller holds the block lock): runs the countdown step
 // on `countdown_ms` (written only when it was non-zero) and returns the effective period.
 std::uint32_t RunCountdown(DRV_STATE_BLOCK* block);

@@ -9,10 +9,17 @@ CDriverBlock::CDriverBlock()
 
 CDriverBlock::~CDriverBlock()
 {
+    Detach();
+}
+
+void CDriverBlock::Detach()
+{
     if (m_pBlock)
         UnmapViewOfFile(m_pBlock);
     if (m_hMapping)
         CloseHandle(m_hMapping);
+    m_pBlock = nullptr;
+    m_hMapping = nullptr;
 }
 
 bool CDriverBlock::AttachSharedBlock(int instance)

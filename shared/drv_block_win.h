@@ -12,7 +12,8 @@
 
 // Monitor side: the block of one instance, mapped read/write for the monitor's whole run, and
 // the monitor's private copies of its entry lists.
-class CDriverBlock {
+class CDriverBlock
+{
 public:
     CDriverBlock();
     ~CDriverBlock(); // unmaps and closes
@@ -24,6 +25,9 @@ public:
     // error code is then in LastError()); nothing stays open then.
     bool AttachSharedBlock(int instance);
     bool IsAttached() const { return m_pBlock != nullptr; }
+    // Unmaps the view and closes the mapping: the monitor no longer keeps the instance's block
+    // alive. Block() is null afterwards.
+    void Detach();
     DWORD LastError() const { return m_dwLastError; }
 
     // The mapped block; null before a successful attach.

@@ -104,6 +104,11 @@ bool FormatStopAckEventName(char* buf, std::size_t size, int instance)
     return DecimalInstanceName(buf, size, kDrvStopAckEventPrefix, instance);
 }
 
+bool FormatMonitorMutexName(char* buf, std::size_t size, int instance)
+{
+    return HexName(buf, size, kDrvMonitorMutexPrefix, instance);
+}
+
 bool FormatMonitorTitle(char* buf, std::size_t size, int instance)
 {
     return DecimalInstanceName(buf, size, kDrvMonitorTitlePrefix, instance);

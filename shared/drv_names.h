@@ -21,6 +21,10 @@ constexpr char kDrvExchangeEventPrefix[] = "Global\\KOREVENTEXCHANGE";
 constexpr char kDrvStopRequestEventPrefix[] = "Global\\KorIhm";
 // The monitor's acknowledgement of a stop request: prefix + instance in decimal.
 constexpr char kDrvStopAckEventPrefix[] = "Global\\KOR_EVENTIN_0";
+// Held by the one monitor of an instance for its whole run: prefix + instance as two upper-case
+// hex digits. Taken before the monitor changes anything, so two monitors started at once
+// cannot both run.
+constexpr char kDrvMonitorMutexPrefix[] = "Global\\KorDrvMonitor";
 // Title of a monitor's property sheet: prefix + instance in decimal.
 constexpr char kDrvMonitorTitlePrefix[] = "KOR Driver - KOR0";
 // Window class of the configuration tool's main window.
@@ -38,6 +42,8 @@ bool FormatExchangeEventName(char* buf, std::size_t size, int instance);
 bool FormatStopRequestEventName(char* buf, std::size_t size, std::uint32_t processId);
 // "Global\KOR_EVENTIN_0%d"; instance 0..9.
 bool FormatStopAckEventName(char* buf, std::size_t size, int instance);
+// "Global\KorDrvMonitor%02X"; instance 0..255.
+bool FormatMonitorMutexName(char* buf, std::size_t size, int instance);
 // "KOR Driver - KOR0%d"; instance 0..9.
 bool FormatMonitorTitle(char* buf, std::size_t size, int instance);
 

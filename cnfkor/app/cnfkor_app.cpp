@@ -1,6 +1,7 @@
 #include "cnfkor/app/cnfkor_app.h"
 
 #include "cnfkor/app/main_frame.h"
+#include "cnfkor/app/windowless.h"
 #include "cnfkor/config/kor_document.h"
 #include "cnfkor/config/kor_model.h"
 #include "cnfkor/control/driver_control.h"
@@ -32,44 +33,22 @@ void ShowSystemError(DWORD error)
     if (text)
         ::LocalFree(text);
 }
-// Writes text and a line break to standard error: the handle the program was given, else the
-// console of the program that started it; nothing when there is neither.
-void WriteError(const std::wstring& text)
-{
-    HANDLE hErr = ::GetStdHandle(STD_ERROR_HANDLE);
-    HANDLE hOpened = nullptr;
-    if ((!hErr || hErr == INVALID_HANDLE_VALUE) && ::AttachConsole(ATTACH_PARENT_PROCESS)) {
-        hOpened = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, 0, nullptr);
-        hErr = hOpened;
-    }
-    if (!hErr || hErr == INVALID_HANDLE_VALUE)
-        return;
-    std::wstring line = text + L"\r\n";
-    DWORD mode = 0;
-    DWORD written = 0;
-    if (::GetConsoleMode(hErr, &mode)) {
-        ::WriteConsoleW(hErr, line.c_str(), static_cast<DWORD>(line.size()), &written, nullptr);
-    } else {
-        // A file or a pipe: UTF-8.
-        int size = ::WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()),
-                                         nullptr, 0, nullptr, nullptr);
-        if (size > 0) {
-            std::string bytes(static_cast<size_t>(size), '\0');
-            ::WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()),
-                                  &bytes[0], size, nullptr, nullptr);
-            ::WriteFile(hErr, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-        }
-    }
-    if (hOpened && hOpened != INVALID_HANDLE_VALUE)
-        ::CloseHandle(hOpened);
-}
 } // namespace
+
+bool CCnfKorApp::TakeSingleCopy()
+{
+    m_hInstanceEvent = ::CreateEventA(nullptr, FALSE, FALSE, kInstanceEventName);
+    return ::GetLastError() != ERROR_ALREADY_EXISTS;
+}
+
+bool CCnfKorApp::InitSockets()
+{
+    return AfxSocketInit(&m_wsaData) != FALSE;
+}
 
 BOOL CCnfKorApp::ActivateRunningCopy()
 {
-    m_hInstanceEvent = ::CreateEventA(nullptr, FALSE, FALSE, kInstanceEventName);
-    if (::GetLastError() != ERROR_ALREADY_EXISTS)
+    if (TakeSingleCopy())
         return FALSE;
     HWND hWnd = ::FindWindowA(kMainWindowClass, nullptr);
     if (hWnd) {
@@ -99,48 +78,13 @@ void CCnfKorApp::SetUpRegistryNames()
                      LoadNarrowString(AFX_IDS_APP_TITLE).c_str());
 }
 
-int CCnfKorApp::RunWindowless(const ToolCommandLine& line)
-{
-    if (line.command == ToolCommand::Invalid) {
-        WriteError(AfxLoadString(IDS_CMD_USAGE));
-        return kExitUsage;
-    }
-    // The single-copy event: while another copy runs (with or without its window), nothing is
-    // done, and the other copy is left as it is.
-    m_hInstanceEvent = ::CreateEventA(nullptr, FALSE, FALSE, kInstanceEventName);
-    if (!m_hInstanceEvent || ::GetLastError() == ERROR_ALREADY_EXISTS) {
-        WriteError(AfxLoadString(IDS_CMD_ALREADY_RUNNING));
-        return kExitAlreadyRunning;
-    }
-    SetUpRegistryNames();
-    std::wstring reason;
-    int code = line.command == ToolCommand::Import ? ImportAllFromFile(line.path, reason)
-                                                   : ExportAllToFile(line.path, reason);
-    if (!reason.empty())
-        WriteError(reason);
-    if (line.command == ToolCommand::Import && code == kExitDone)
-        DeclareImportedProfiles();
-    return code;
-}
-
-void CCnfKorApp::DeclareImportedProfiles()
-{
-    CKorConfigData data;
-    ::LoadAllProfiles(data, *this);
-    for (int slot = 0; slot < kDrvInstanceCount; ++slot) {
-        if (data.m_bPresent[slot])
-            QueueCvConfig(("+" + FormatProfileName(slot + 1)).c_str());
-    }
-    ResumeCvConfig(); // ExitInstance waits for the runs
-}
-
 BOOL CCnfKorApp::InitInstance()
 {
-    // Scripts and deployment tools: import or export without a window.
+    // Scripts, deployment tools and the Task Scheduler: a run without a window.
     const ToolCommandLine line = ParseToolCommandLine(CommandLineTail(::GetCommandLineW()));
     if (line.command != ToolCommand::Window && line.command != ToolCommand::Install) {
         m_bWindowless = true;
-        m_nWindowlessExitCode = RunWindowless(line);
+        m_nWindowlessExitCode = RunWithoutWindow(*this, line);
         return FALSE;
     }
 
@@ -163,7 +107,7 @@ BOOL CCnfKorApp::InitInstance()
     }
 
     // 4. Windows Sockets.
-    if (!AfxSocketInit(&m_wsaData)) {
+    if (!InitSockets()) {
         ShowSystemError(::GetLastError());
         return FALSE;
     }

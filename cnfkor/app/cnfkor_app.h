@@ -22,6 +22,13 @@ public:
     // exit code is that run's.
     int ExitInstance() override;
 
+    // The single-copy event: false when another copy holds it already.
+    bool TakeSingleCopy();
+    // Windows Sockets (steps 4 of start-up). False when they cannot start.
+    bool InitSockets();
+    // The registry names of step 5 of start-up.
+    void SetUpRegistryNames();
+
     // Windows Sockets start-up data: version in use and highest version (the about box).
     WSADATA m_wsaData = {};
 
@@ -29,14 +36,6 @@ private:
     // Another copy runs: brings its window to the front. Returns TRUE when one runs.
     BOOL ActivateRunningCopy();
     BOOL RegisterMainWindowClass();
-    // The registry names of step 5 of start-up.
-    void SetUpRegistryNames();
-    // "/import FILE" or "/export FILE": no window; the reason of a failure goes to standard
-    // error. Returns the exit code (ToolExitCode).
-    int RunWindowless(const ToolCommandLine& line);
-    // After a windowless import: the companion program is told of every stored profile, as
-    // the window's profile list tells it at each start.
-    void DeclareImportedProfiles();
 
     HANDLE m_hInstanceEvent = nullptr;
     bool m_bWindowless = false;

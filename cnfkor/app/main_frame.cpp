@@ -5,6 +5,7 @@
 #include "cnfkor/diagnostics/mirror_dialog.h"
 #include "cnfkor/diagnostics/options_sheet.h"
 #include "cnfkor/diagnostics/ping_dialog.h"
+#include "cnfkor/diagnostics/survey_dialog.h"
 #include "cnfkor/control/driver_control.h"
 #include "cnfkor/editor/properties.h"
 #include "cnfkor/profiles/profile_dialogs.h"
@@ -34,7 +35,9 @@ ON_UPDATE_COMMAND_UI(ID_KOR_START, OnUpdateKorStart)
 ON_UPDATE_COMMAND_UI(ID_KOR_STOP, OnUpdateKorStop)
 ON_UPDATE_COMMAND_UI(ID_KOR_RESET, OnUpdateKorReset)
 ON_UPDATE_COMMAND_UI(ID_TEST_MIRROR, OnUpdateTestMirror)
+ON_UPDATE_COMMAND_UI(ID_TEST_SURVEY, OnUpdateTestMirror) // it sends mirror requests too
 ON_COMMAND(ID_UPDATE_STATE_ICON, UpdateStateIcon)
+ON_COMMAND(ID_CV_CONFIG_FAILED, OnCvConfigFailed)
 // Profiles.
 ON_COMMAND(ID_PROFILE_CREATE, OnProfileCreate)
 ON_COMMAND(ID_PROFILE_REMOVE, OnProfileRemove)
@@ -50,6 +53,7 @@ ON_COMMAND(ID_CONFIG_IMPORT_HOSTS, OnConfigImportHosts)
 // Test menu and About.
 ON_COMMAND(ID_TEST_MIRROR, OnTestMirror)
 ON_COMMAND(ID_TEST_PING, OnTestPing)
+ON_COMMAND(ID_TEST_SURVEY, OnTestSurvey)
 ON_COMMAND(ID_TEST_OPTIONS, OnTestOptions)
 ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
 END_COMMAND_MAP()
@@ -181,6 +185,7 @@ void CMainFrame::OnProfileCreate()
         return;
     // The dialog has declared the profile already; the frame declares it once more.
     QueueCvConfig(("+" + dlg.m_strProfileName).c_str());
+    UpdateStateIcon(); // the new profile is current
     PostReloadProfiles();
 }
 
@@ -196,6 +201,11 @@ void CMainFrame::OnProfileRemove()
         QueueCvConfig(("-" + dlg.m_strRemovedName).c_str());
     UpdateStateIcon(); // the current profile may have changed
     PostReloadProfiles();
+}
+
+void CMainFrame::OnCvConfigFailed()
+{
+    ShowCvConfigFailure(m_hWnd);
 }
 
 bool CMainFrame::KeepEditsBeforeProfileChange()
@@ -273,6 +283,12 @@ void CMainFrame::OnTestMirror()
 void CMainFrame::OnTestPing()
 {
     CPingDialog dialog(this);
+    dialog.DoModal();
+}
+
+void CMainFrame::OnTestSurvey()
+{
+    CSurveyDialog dialog(this);
     dialog.DoModal();
 }
 

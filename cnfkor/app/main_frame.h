@@ -52,6 +52,8 @@ protected:
     bool KeepEditsBeforeProfileChange();
     // Command 111 to the editor view: the profiles changed, reload its list.
     void PostReloadProfiles();
+    // A queued run of the companion program failed: said once, in a box of this window.
+    void OnCvConfigFailed();
 
     // Driver instance control: Start, Stop and Reset of the current profile's instance.
     void OnKorStart();
@@ -69,6 +71,7 @@ protected:
     // Test menu and About (the ping test, the options and About are always enabled).
     void OnTestMirror();
     void OnTestPing();
+    void OnTestSurvey(); // the survey of all remote hosts
     void OnTestOptions();
     void OnAppAbout();
 

@@ -30,6 +30,16 @@ constexpr std::uint16_t kMaxRequestCount = 10;
 
 typedef CArray<_ADDRESSASSOC, _ADDRESSASSOC> CAddressAssocArray;
 
+// What the last load of a profile had to leave out of the model: the stored table was longer
+// than kMaxRemoteHosts, or host names longer than kHostIdMaxChars were cut. The editor tells
+// the user when it shows such a profile, before anything can be saved over it.
+struct ProfileLoadCut {
+    std::uint32_t storedHosts = 0; // the stored Number when above kMaxRemoteHosts, else 0
+    std::uint32_t cutNames = 0;    // names cut to kHostIdMaxChars characters
+
+    bool Any() const { return storedHosts != 0 || cutNames != 0; }
+};
+
 struct CKorConfigData {
     // Mirror test: request size in bytes, timeout in seconds, requests to send.
     std::uint16_t m_wMirrorSize = kDefaultRequestSize;
@@ -52,6 +62,8 @@ struct CKorConfigData {
     char m_szAdapterName[kDrvInstanceCount][kAdapterNameSize] = {};
     // Remote-host table of each profile (at most kMaxRemoteHosts entries).
     CAddressAssocArray m_Connections[kDrvInstanceCount];
+    // Set by each load of the slot; cleared once the user has been told.
+    ProfileLoadCut m_LoadCut[kDrvInstanceCount];
 
     // Sets the six test options to their defaults: sizes 128, timeouts 2, counts 2.
     void SetDefaultTestOptions()

@@ -33,6 +33,14 @@ void CKorDocument::LoadAllProfiles()
         ::LoadAllProfiles(*this, *pRegistry);
 }
 
+void CKorDocument::ShowSaveOutcome(bool saved)
+{
+    if (saved)
+        AfxMessageBox(IDS_SAVE_DONE, MB_OK | MB_ICONINFORMATION);
+    else
+        AfxMessageBox(IDS_SAVE_FAILED, MB_OK | MB_ICONERROR);
+}
+
 BOOL CKorDocument::SaveModified()
 {
     CKorRegistry* pRegistry = Registry();
@@ -40,14 +48,20 @@ BOOL CKorDocument::SaveModified()
         pRegistry->SaveTestOptions(*this); // on every close; a failure is not reported
     if (!IsModified())
         return TRUE;
+    // What the view shows typed is what a Yes saves; a value that breaks its rule keeps the
+    // window open (the view has said so).
+    CView* pView = GetFirstView();
+    if (pView && !pView->CommitEdits())
+        return FALSE;
     switch (AfxMessageBox(AFX_IDP_ASK_TO_SAVE, MB_YESNOCANCEL, AFX_IDP_SAVE_HELP_ID)) {
     case IDCANCEL:
         return FALSE;
     case IDYES: {
         bool saved =
             pRegistry && g_nCurrentProfile >= 0 && pRegistry->SaveProfile(*this, g_nCurrentProfile);
-        AfxMessageBox(saved ? IDS_SAVE_DONE : IDS_SAVE_FAILED);
-        return TRUE;
+        ShowSaveOutcome(saved);
+        // Not saved: the window stays open with the edits, as after a failed Save.
+        return saved ? TRUE : FALSE;
     }
     default:
         return TRUE;

@@ -72,8 +72,9 @@ bool SaveEntry(CKorValueStore& store, const char* section, int i, const _ADDRESS
 }
 
 // Reads entry i; false when a value it needs is missing or unusable. `entry` may be partly
-// filled on failure.
-bool LoadEntry(CKorValueStore& store, const char* section, int i, _ADDRESSASSOC& entry)
+// filled on failure. nameCut is set when the stored name was longer than the field.
+bool LoadEntry(CKorValueStore& store, const char* section, int i, _ADDRESSASSOC& entry,
+               bool& nameCut)
 {
     char name[kRegNameSize];
     std::string text;
@@ -83,6 +84,7 @@ bool LoadEntry(CKorValueStore& store, const char* section, int i, _ADDRESSASSOC&
         !store.ReadText(section, name, text))
         return false;
     CopyFieldText(entry.Id, sizeof entry.Id, text.data(), text.size());
+    nameCut = text.size() > static_cast<std::size_t>(kHostIdMaxChars);
 
     // NoDyn holds the inverse: automatic detection unless it is exactly 1.
     if (!FormatEntryValueName(name, sizeof name, kEntryNoDynPrefix, i))
@@ -138,6 +140,8 @@ bool LoadProfileFrom(CKorValueStore& store, CKorConfigData& doc, int index)
     ProfileKeys keys;
     if (!MakeProfileKeys(index, keys))
         return false;
+    ProfileLoadCut& cut = doc.m_LoadCut[index];
+    cut = ProfileLoadCut();
 
     std::uint32_t value = 0;
     if (!store.ReadDword(keys.localhost, kLocalVeltValue, value))
@@ -162,10 +166,15 @@ bool LoadProfileFrom(CKorValueStore& store, CKorConfigData& doc, int index)
     table.RemoveAll();
 
     const int count = RemoteHostsToLoad(value);
+    if (count == kMaxRemoteHosts && value > static_cast<std::uint32_t>(kMaxRemoteHosts))
+        cut.storedHosts = value;
     for (int i = 0; i < count; ++i) {
         _ADDRESSASSOC entry{};
-        if (!LoadEntry(store, keys.connections, i, entry))
+        bool nameCut = false;
+        if (!LoadEntry(store, keys.connections, i, entry, nameCut))
             return false;
+        if (nameCut)
+            ++cut.cutNames;
         table.Add(entry);
     }
     return true;

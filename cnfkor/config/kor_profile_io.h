@@ -47,7 +47,8 @@ bool SaveProfileTo(CKorValueStore& store, const CKorConfigData& doc, int index);
 // Velt leaves it untouched). A missing IpFixed reads as 0, a missing AdapterName as empty, a
 // missing NoDyn as automatic detection on. Over-long texts are cut to their fields (Id to
 // kHostIdMaxChars, AdapterName to kAdapterNameSize - 1); a Number below 1 gives an empty
-// table and one above kMaxRemoteHosts reads only the first kMaxRemoteHosts entries.
+// table and one above kMaxRemoteHosts reads only the first kMaxRemoteHosts entries. What was
+// cut is noted in doc.m_LoadCut[index] (cleared at the start of every load).
 bool LoadProfileFrom(CKorValueStore& store, CKorConfigData& doc, int index);
 
 // Writes Mirror Count, Size, Timeout, then Ping Count, Size, Timeout; stops with false at the

@@ -59,6 +59,26 @@ bool TerminateProcessById(DWORD pid)
     return ok != FALSE;
 }
 
+// Reads the listener table into buffer: the size query, then the read, again with the size
+// the call asks for while the table grows in between (listeners opening meanwhile).
+DWORD ReadListenerTable(GetExtendedTcpTableFn getTable, std::vector<unsigned char>& buffer)
+{
+    const int kReadTries = 5;
+    DWORD size = 0;
+    DWORD rc = getTable(nullptr, &size, TRUE, AF_INET, TCP_TABLE_OWNER_PID_LISTENER, 0);
+    for (int attempt = 0; attempt < kReadTries; ++attempt) {
+        if (rc != ERROR_INSUFFICIENT_BUFFER && rc != NO_ERROR)
+            return rc;
+        buffer.assign(
+            size >= sizeof(MIB_TCPTABLE_OWNER_PID) ? size : sizeof(MIB_TCPTABLE_OWNER_PID), 0);
+        size = static_cast<DWORD>(buffer.size());
+        rc = getTable(buffer.data(), &size, TRUE, AF_INET, TCP_TABLE_OWNER_PID_LISTENER, 0);
+        if (rc != ERROR_INSUFFICIENT_BUFFER)
+            return rc;
+    }
+    return rc;
+}
+
 void ReportTableFailure(FILE* out, DWORD error)
 {
     if (!out)
@@ -80,15 +100,12 @@ void RefreshInstanceProcessesWith(int basePort, GetExtendedTcpTableFn getTable, 
 {
     for (DWORD& pid : InstanceProcessTable)
         pid = 0;
-    if (!getTable)
+    if (!getTable) {
+        ReportTableFailure(out, ERROR_PROC_NOT_FOUND); // the system has no such call
         return;
-    DWORD size = 0;
-    DWORD rc = getTable(nullptr, &size, TRUE, AF_INET, TCP_TABLE_OWNER_PID_LISTENER, 0);
-    std::vector<unsigned char> buffer(
-        size >= sizeof(MIB_TCPTABLE_OWNER_PID) ? size : sizeof(MIB_TCPTABLE_OWNER_PID));
-    size = static_cast<DWORD>(buffer.size());
-    if (rc == ERROR_INSUFFICIENT_BUFFER || rc == NO_ERROR)
-        rc = getTable(buffer.data(), &size, TRUE, AF_INET, TCP_TABLE_OWNER_PID_LISTENER, 0);
+    }
+    std::vector<unsigned char> buffer;
+    DWORD rc = ReadListenerTable(getTable, buffer);
     if (rc != NO_ERROR) {
         ReportTableFailure(out, rc);
         return;
@@ -140,6 +157,8 @@ void StartInstance(int index)
 
 void StopInstance(int index)
 {
+    if (index < 0 || index >= kDrvInstanceCount)
+        return;
     char title[kDrvNameBufferSize];
     if (!FormatMonitorTitle(title, sizeof(title), index + 1))
         return;
@@ -171,7 +190,7 @@ void StopInstance(int index)
     ::CloseHandle(hSnapshot);
 }
 
-int StopUnlessInUse(int index)
+int StopUnlessInUse(int index, HWND hOwner)
 {
     if (index < 0 || index >= kDrvInstanceCount)
         return kStopDone;
@@ -182,7 +201,8 @@ int StopUnlessInUse(int index)
         CWinApp* pApp = AfxGetApp();
         std::wstring caption = pApp ? pApp->m_strAppName : std::wstring(L"CNFKOR");
         std::wstring text = AfxLoadString(IDS_DRIVER_IN_USE);
-        ::MessageBoxW(MessageOwner(), text.c_str(), caption.c_str(), MB_OK);
+        ::MessageBoxW(hOwner ? hOwner : AfxGetMessageBoxOwner(), text.c_str(), caption.c_str(),
+                      MB_OK);
         return kStopInUse;
     }
     StopInstance(index);
@@ -191,12 +211,14 @@ int StopUnlessInUse(int index)
 
 namespace
 {
-bool ShellRunCvConfig(HWND hOwner, const char* arguments)
+// Runs the program; false with the platform's error code in *pError when the shell could not.
+bool ShellRunCvConfig(HWND hOwner, const char* arguments, DWORD* pError = nullptr)
 {
     SHELLEXECUTEINFOA info = {};
     info.cbSize = sizeof(info);
-    // No system box when the program is missing: the caller goes on either way.
-    info.fMask = SEE_MASK_FLAG_NO_UI;
+    // No system box when the program is missing: the failure is told by the tool itself. The
+    // call is complete when it returns, so a run asked for just before exit is not lost.
+    info.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
     info.hwnd = hOwner && ::IsWindow(hOwner) ? hOwner : nullptr; // a queued run may outlive it
     info.lpVerb = "runas";
     info.lpFile = "cv_config.exe";
@@ -204,7 +226,50 @@ bool ShellRunCvConfig(HWND hOwner, const char* arguments)
     info.nShow = SW_HIDE;
     static const auto pShellExecuteEx =
         AfxSystemEntry<decltype(&::ShellExecuteExA)>("shell32.dll", "ShellExecuteExA");
-    return pShellExecuteEx && pShellExecuteEx(&info) != FALSE;
+    if (!pShellExecuteEx) {
+        if (pError)
+            *pError = ERROR_PROC_NOT_FOUND;
+        return false;
+    }
+    ::SetLastError(ERROR_SUCCESS);
+    if (pShellExecuteEx(&info))
+        return true;
+    if (pError) {
+        DWORD error = ::GetLastError();
+        *pError = error != ERROR_SUCCESS ? error : ERROR_FILE_NOT_FOUND;
+    }
+    return false;
+}
+
+// The first failed run of the tool's life: told once, by the main window.
+struct CvConfigFailure {
+    std::mutex mutex;
+    bool happened = false;
+    bool told = false;
+    std::string arguments;
+    DWORD error = 0;
+};
+
+CvConfigFailure& TheCvConfigFailure()
+{
+    static CvConfigFailure failure;
+    return failure;
+}
+
+// Keeps the first failure and asks the main window to tell it.
+void NoteCvConfigFailure(HWND hMain, const std::string& arguments, DWORD error)
+{
+    CvConfigFailure& failure = TheCvConfigFailure();
+    {
+        std::lock_guard<std::mutex> lock(failure.mutex);
+        if (failure.happened)
+            return;
+        failure.happened = true;
+        failure.arguments = arguments;
+        failure.error = error;
+    }
+    if (hMain && ::IsWindow(hMain))
+        ::PostMessageW(hMain, WM_COMMAND, ID_CV_CONFIG_FAILED, 0);
 }
 
 // The calls handed to the worker, made one after the other in the order given. The worker
@@ -279,7 +344,9 @@ private:
                 call = std::move(m_calls.front());
                 m_calls.pop_front();
             }
-            ShellRunCvConfig(call.hOwner, call.arguments.c_str());
+            DWORD error = 0;
+            if (!ShellRunCvConfig(call.hOwner, call.arguments.c_str(), &error))
+                NoteCvConfigFailure(call.hOwner, call.arguments, error);
         }
         if (SUCCEEDED(hr))
             pCoUninitialize();
@@ -308,6 +375,35 @@ bool RunCvConfig(const char* arguments)
 void QueueCvConfig(const char* arguments)
 {
     CvConfigCalls().Push(MessageOwner(), arguments);
+}
+
+void ShowCvConfigFailure(HWND hOwner)
+{
+    CvConfigFailure& failure = TheCvConfigFailure();
+    std::string arguments;
+    DWORD error = 0;
+    {
+        std::lock_guard<std::mutex> lock(failure.mutex);
+        if (!failure.happened || failure.told)
+            return;
+        failure.told = true;
+        arguments = failure.arguments;
+        error = failure.error;
+    }
+    wchar_t* system = nullptr;
+    DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                   FORMAT_MESSAGE_IGNORE_INSERTS,
+                               nullptr, error, 0, reinterpret_cast<LPWSTR>(&system), 0, nullptr);
+    std::wstring reason =
+        n && system ? std::wstring(system, n) : L"Error " + std::to_wstring(error);
+    if (system)
+        ::LocalFree(system);
+    while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r'))
+        reason.pop_back();
+    std::wstring text = AfxLoadString(IDS_CV_CONFIG_FAILED);
+    text = AfxFillText(text, L"%s", AfxWiden(arguments, CP_ACP));
+    text = AfxFillText(text, L"%s", reason);
+    AfxMessageBoxOwned(hOwner, text.c_str(), MB_OK | MB_ICONERROR);
 }
 
 void ResumeCvConfig()

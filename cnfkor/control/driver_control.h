@@ -25,9 +25,10 @@ extern DWORD InstanceProcessTable[kDrvInstanceCount];
 typedef DWORD(WINAPI* GetExtendedTcpTableFn)(PVOID, PDWORD, BOOL, ULONG, TCP_TABLE_CLASS, ULONG);
 
 // Reads the base port anew (the driver family's FirstPort, the tool's own registry view) and
-// rebuilds InstanceProcessTable from the IPv4 listener table. When the table cannot be read
-// it writes "\tCall to GetTcpTable failed.\n" (and "\tError: %s" with the system's text) to
-// standard output and leaves every record 0.
+// rebuilds InstanceProcessTable from the IPv4 listener table. The table is read again while
+// it grew between the size query and the read (a few times at most). When it cannot be read,
+// or the system has no such call, it writes "\tCall to GetTcpTable failed.\n" (and
+// "\tError: %s" with the system's text) to standard output and leaves every record 0.
 void RefreshInstanceProcesses();
 // The same with a given base port, table call and output (tests).
 void RefreshInstanceProcessesWith(int basePort, GetExtendedTcpTableFn getTable, FILE* out);
@@ -37,20 +38,20 @@ void RefreshInstanceProcessesWith(int basePort, GetExtendedTcpTableFn getTable, 
 // captioned "CNFKOR".
 void StartInstance(int index);
 
-// Stops the instance: the stop request to its monitor (found by its window title), else the
-// monitor's termination, then the termination of the "KorDrvSys.exe" process that
-// InstanceProcessTable holds for the instance and of no other. No monitor window: nothing is
-// terminated.
+// Stops the instance (nothing for an index outside 0..8): the stop request to its monitor (found by
+// its window title), else the monitor's termination, then the termination of the "KorDrvSys.exe"
+// process that InstanceProcessTable holds for the instance and of no other. No monitor window:
+// nothing is terminated.
 void StopInstance(int index);
 
 // What StopUnlessInUse answers.
 constexpr int kStopDone = 0;  // stopped, or nothing to stop
 constexpr int kStopInUse = 2; // applications use the driver: message 57676 shown, nothing stopped
 
-// Reads `handles_opened` from the instance's block; non-zero shows message 57676 and answers
-// kStopInUse, otherwise StopInstance and kStopDone. A missing or unmappable block answers
-// kStopDone without stopping.
-int StopUnlessInUse(int index);
+// Reads `handles_opened` from the instance's block; non-zero shows message 57676 (owned by
+// hOwner, by default the window the user works in) and answers kStopInUse, otherwise
+// StopInstance and kStopDone. A missing or unmappable block answers kStopDone without stopping.
+int StopUnlessInUse(int index, HWND hOwner = nullptr);
 
 // Runs "cv_config.exe" (the shell's search) with verb "runas", these arguments and a hidden
 // window, without waiting. True when the shell started it.
@@ -59,7 +60,12 @@ bool RunCvConfig(const char* arguments);
 // RunCvConfig on a worker thread, so that the caller does not wait for the shell: the calls
 // are made in the order queued. The calls queued before ResumeCvConfig wait for it, so that
 // the start-up's runs do not compete with the first showing of the window. FlushCvConfig
-// makes every queued call and waits for them (at exit).
+// makes every queued call and waits for them (at exit). The first call that fails in the run
+// of the tool is kept, and command ID_CV_CONFIG_FAILED is posted to the main window, which
+// then calls ShowCvConfigFailure.
 void QueueCvConfig(const char* arguments);
+// Says, once, which queued call failed and why (the platform's text), in a box owned by
+// hOwner (the main window).
+void ShowCvConfigFailure(HWND hOwner);
 void ResumeCvConfig();
 void FlushCvConfig();

@@ -197,16 +197,94 @@ EditorCheck ReadEditorForm(const EditorFormTexts& texts, EditorFields& fields)
     return check;
 }
 
-bool ReadLocalAddress(const std::string& netText, const std::string& stationText, std::int16_t& net,
-                      std::int16_t& station)
+EditorCheck ReadLocalAddressFields(const std::string& netText, const std::string& stationText,
+                                   EditorFields& fields)
 {
-    std::int16_t n = 0, s = 0;
-    if (!ParseShort(netText, n) || n < 0 || n > kVeltNetMax || !ParseShort(stationText, s) ||
-        s < 0 || s > kLocalStationMax)
-        return false;
-    net = n;
-    station = s;
-    return true;
+    EditorCheck check;
+    FormReader r(check);
+    std::int16_t net = 0, station = 0;
+    r.Number(EditorField::LocalNet, netText, net, true, 0, kVeltNetMax);
+    r.Number(EditorField::LocalStation, stationText, station, true, 0, kLocalStationMax);
+    if (check.ok()) {
+        fields.localNet = net;
+        fields.localStation = station;
+    }
+    return check;
+}
+
+int AddressGroupFields(AddressGroup group, EditorField fields[kMaxAddressParts])
+{
+    switch (group) {
+    case AddressGroup::HostVelt:
+        fields[0] = EditorField::HostNet;
+        fields[1] = EditorField::StationText;
+        return 2;
+    case AddressGroup::HostIp:
+        fields[0] = EditorField::Ip1;
+        fields[1] = EditorField::Ip2;
+        fields[2] = EditorField::Ip3;
+        fields[3] = EditorField::Ip4;
+        return 4;
+    case AddressGroup::LocalVelt:
+        fields[0] = EditorField::LocalNet;
+        fields[1] = EditorField::LocalStation;
+        return 2;
+    }
+    return 0;
+}
+
+EditorCheck SplitDottedAddress(const std::string& text, AddressGroup group,
+                               std::string parts[kMaxAddressParts])
+{
+    EditorField fields[kMaxAddressParts];
+    const int count = AddressGroupFields(group, fields);
+    // Split at the dots; what follows the last field's dot stays in the last field.
+    std::string pieces[kMaxAddressParts];
+    size_t start = 0;
+    for (int i = 0; i < count; ++i) {
+        size_t dot = i + 1 < count ? text.find('.', start) : std::string::npos;
+        pieces[i] = TrimBlanks(
+            text.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
+        if (dot == std::string::npos) {
+            start = text.size();
+            for (int rest = i + 1; rest < count; ++rest)
+                pieces[rest].clear(); // missing parts
+            break;
+        }
+        start = dot + 1;
+    }
+
+    EditorCheck check;
+    FormReader r(check);
+    for (int i = 0; i < count && check.ok(); ++i) {
+        std::int16_t value = 0;
+        switch (fields[i]) {
+        case EditorField::HostNet:
+        case EditorField::LocalNet:
+            r.Number(fields[i], pieces[i], value, true, 0, kVeltNetMax);
+            break;
+        case EditorField::LocalStation:
+            r.Number(fields[i], pieces[i], value, true, 0, kLocalStationMax);
+            break;
+        case EditorField::StationText:
+            // "*" or a whole number: a pasted part is one address field, no trailing text.
+            if (pieces[i] == "*")
+                break;
+            if (!ParseShort(pieces[i], value))
+                r.Fail(fields[i], EditorFault::BadStation, 0, 0);
+            else if (value < 0 || value > kRemoteStationMax)
+                r.Fail(fields[i], EditorFault::OutOfRange, 0, kRemoteStationMax);
+            break;
+        default:
+            r.Number(fields[i], pieces[i], value, true, 0, kIpOctetMax);
+            break;
+        }
+    }
+    if (check.ok()) {
+        for (int i = 0; i < count; ++i)
+            parts[i] = pieces[i];
+    }
+    return check;
 }
 
 EditorFormTexts WriteEditorForm(const EditorFields& fields)
@@ -346,6 +424,7 @@ bool ResetUnloadableProfile(CKorConfigData& doc, int slot)
     doc.m_wLocalVelt[slot] = 0;
     doc.m_wAdapter[slot] = static_cast<std::uint16_t>(slot + 1);
     doc.m_Connections[slot].RemoveAll();
+    doc.m_LoadCut[slot] = ProfileLoadCut(); // nothing of the store is shown
     _ADDRESSASSOC host{};
     std::snprintf(host.Id, sizeof(host.Id), "LOCALHOST");
     host.UseDNS = 1;

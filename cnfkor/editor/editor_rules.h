@@ -92,10 +92,10 @@ struct EditorFields {
 // Why a field was refused, and the prompt that says so.
 enum class EditorFault {
     None,
-    NotInteger,   // prompt 61712
-    OutOfRange,   // prompt 61714, with low and high
-    TooLong,      // prompt 61716, with low = the limit
-    BadStation,   // message 2009
+    NotInteger, // prompt 61712
+    OutOfRange, // prompt 61714, with low and high
+    TooLong,    // prompt 61716, with low = the limit
+    BadStation, // message 2009
 };
 
 struct EditorCheck {
@@ -114,10 +114,11 @@ struct EditorCheck {
 // station text is trimmed and must be "*" or start with a number in 0..63.
 EditorCheck ReadEditorForm(const EditorFormTexts& texts, EditorFields& fields);
 
-// The local address as typed, when both fields hold numbers in their ranges (network 0..127,
-// station 0..254); false otherwise, with net and station untouched.
-bool ReadLocalAddress(const std::string& netText, const std::string& stationText,
-                      std::int16_t& net, std::int16_t& station);
+// The local address as typed, with the rules and prompts of the form's exchange (network
+// 0..127, station 0..254, network first). Only when both pass are fields.localNet and
+// fields.localStation set; otherwise they keep their values.
+EditorCheck ReadLocalAddressFields(const std::string& netText, const std::string& stationText,
+                                   EditorFields& fields);
 
 // The texts the fields write into the controls.
 EditorFormTexts WriteEditorForm(const EditorFields& fields);
@@ -141,6 +142,28 @@ _ADDRESSASSOC BuildHostRecord(const EditorFields& fields);
 // or the number without leading zeros, octets, name, automatic detection, DNS. The local
 // address and the separators are left as they are.
 void LoadHostIntoFields(const _ADDRESSASSOC& host, EditorFields& fields);
+
+// --- dotted addresses ------------------------------------------------------------------------
+
+// The address edits that work as one dotted address: "." typed in one moves to the next, a
+// dotted address pasted into one fills them all.
+enum class AddressGroup {
+    HostVelt,  // new host's VELT network . station
+    HostIp,    // new host's four IP octets
+    LocalVelt, // local VELT network . station
+};
+constexpr int kMaxAddressParts = 4;
+
+// The fields of a group in order; returns how many (2 or 4).
+int AddressGroupFields(AddressGroup group, EditorField fields[kMaxAddressParts]);
+
+// A dotted address pasted into a group ("192.168.1.10", "2.5", "0.*"): the text of each field
+// of the group, when every part passes its field's rule (network 0..127, remote station "*"
+// or 0..63, local station 0..254, octet 0..255; blanks around a part are dropped). Otherwise
+// the check names the first field that refuses its part and the prompt the exchange shows for
+// it: a missing part is an empty field (not an integer), extra parts stay in the last field.
+EditorCheck SplitDottedAddress(const std::string& text, AddressGroup group,
+                               std::string parts[kMaxAddressParts]);
 
 // --- duplicates ----------------------------------------------------------------------------
 

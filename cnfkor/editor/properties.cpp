@@ -7,6 +7,7 @@
 #include "cnfkor/profiles/profile_dialogs.h"
 #include "res/cnfkor/resource.h"
 
+#include <cstring>
 #include <string>
 
 IMPLEMENT_DYNCREATE(CProperties)
@@ -61,6 +62,30 @@ const int kFixedFontIds[] = {IDC_HOST_LIST, IDC_HOST_NAME, IDC_HOST_NET, IDC_HOS
                              IDC_HOST_IP3,  IDC_HOST_IP4,  IDC_HOST_SEP, IDC_IP_SEP1,
                              IDC_IP_SEP2,   IDC_IP_SEP3,   IDC_LOCAL_SEP};
 
+// The dotted addresses of the form: their edits in order.
+struct AddressGroupIds {
+    AddressGroup group;
+    int count;
+    int ids[kMaxAddressParts];
+};
+const AddressGroupIds kAddressGroups[] = {
+    {AddressGroup::HostVelt, 2, {IDC_HOST_NET, IDC_HOST_STA}},
+    {AddressGroup::HostIp, 4, {IDC_HOST_IP1, IDC_HOST_IP2, IDC_HOST_IP3, IDC_HOST_IP4}},
+    {AddressGroup::LocalVelt, 2, {IDC_LOCAL_NET, IDC_LOCAL_STA}},
+};
+
+// The address that edit nID belongs to, and its place in it; null when none.
+const AddressGroupIds* AddressGroupOf(int nID, int& index)
+{
+    for (const AddressGroupIds& g : kAddressGroups) {
+        for (index = 0; index < g.count; ++index) {
+            if (g.ids[index] == nID)
+                return &g;
+        }
+    }
+    return nullptr;
+}
+
 // Host names and list lines are kept in the system's ANSI code page, as the registry holds them.
 std::string ToAnsi(const std::wstring& text)
 {
@@ -84,6 +109,10 @@ CProperties::~CProperties()
 BEGIN_COMMAND_MAP(CProperties, CFormView)
 ON_COMMAND(ID_RELOAD_PROFILES, OnReloadProfiles)
 ON_CONTROL(CBN_SELCHANGE, IDC_PROFILE_LIST, OnProfileSelChange)
+ON_CONTROL(CBN_DROPDOWN, IDC_PROFILE_LIST, OnProfileDropDown)
+ON_CONTROL(CBN_SELENDOK, IDC_PROFILE_LIST, OnProfileSelEndOk)
+ON_CONTROL(CBN_SELENDCANCEL, IDC_PROFILE_LIST, OnProfileSelEndCancel)
+ON_CONTROL(CBN_CLOSEUP, IDC_PROFILE_LIST, OnProfileCloseUp)
 ON_BN_CLICKED(IDC_PROFILE_BIND, OnBind)
 ON_BN_CLICKED(IDC_HOST_DNS, OnDnsClicked)
 ON_BN_CLICKED(IDC_HOST_AUTO, OnAutoDetectClicked)
@@ -153,6 +182,11 @@ void CProperties::OnInitialUpdate()
     }
     for (int id : kSeparatorIds)
         ::EnableWindow(GetDlgItem(id), FALSE);
+    int edit = 0;
+    for (const AddressGroupIds& g : kAddressGroups) {
+        for (int i = 0; i < g.count; ++i)
+            m_addressEdits[edit++].SubclassField(this, g.ids[i], this);
+    }
 
     LoadProfileList();
 }
@@ -239,6 +273,66 @@ void CProperties::ShowCurrentProfile()
     m_nCommittedStation = m_fields.localStation;
     MarkClean();
     WriteFieldsToControls();
+    KeepStoredCopy();
+    ReportLoadCut();
+}
+
+void CProperties::KeepStoredCopy()
+{
+    m_stored = StoredCopy();
+    if (!HasCurrentProfile())
+        return;
+    const CKorDocument& doc = *GetDocument();
+    const int slot = g_nCurrentProfile;
+    m_stored.slot = slot;
+    m_stored.localVelt = doc.m_wLocalVelt[slot];
+    m_stored.adapter = doc.m_wAdapter[slot];
+    m_stored.ipFixed = doc.m_dwIpFixed[slot];
+    m_stored.adapterName.assign(doc.m_szAdapterName[slot],
+                                strnlen(doc.m_szAdapterName[slot], kAdapterNameSize));
+    m_stored.hosts = doc.m_Connections[slot];
+}
+
+void CProperties::DropEdits()
+{
+    if (!HasCurrentProfile())
+        return;
+    CKorDocument& doc = *GetDocument();
+    const int slot = g_nCurrentProfile;
+    // The user was told of a cut when the profile was shown; reading it again says nothing.
+    const ProfileLoadCut told = doc.m_LoadCut[slot];
+    CKorRegistry* pRegistry = CKorDocument::Registry();
+    if (!pRegistry || !pRegistry->LoadProfile(doc, slot)) {
+        if (m_stored.slot == slot) {
+            doc.m_wLocalVelt[slot] = m_stored.localVelt;
+            doc.m_wAdapter[slot] = m_stored.adapter;
+            doc.m_dwIpFixed[slot] = m_stored.ipFixed;
+            CopyBounded(doc.m_szAdapterName[slot], kAdapterNameSize, m_stored.adapterName.c_str());
+            doc.m_Connections[slot] = m_stored.hosts;
+        }
+    }
+    doc.m_LoadCut[slot] = told;
+    ShowCurrentProfile();
+}
+
+void CProperties::ReportLoadCut()
+{
+    if (!HasCurrentProfile())
+        return;
+    ProfileLoadCut& cut = GetDocument()->m_LoadCut[g_nCurrentProfile];
+    if (!cut.Any())
+        return;
+    std::wstring text = AfxFillText(AfxLoadString(IDS_PROFILE_CUT), L"%s",
+                                    FromAnsi(FormatProfileName(g_nCurrentProfile + 1)));
+    if (cut.storedHosts)
+        text += L"\n" + AfxFillText(AfxLoadString(IDS_PROFILE_CUT_HOSTS), L"%u",
+                                    std::to_wstring(cut.storedHosts));
+    if (cut.cutNames)
+        text += L"\n" + AfxFillText(AfxLoadString(IDS_PROFILE_CUT_NAMES), L"%u",
+                                    std::to_wstring(cut.cutNames));
+    text += L"\n\n" + AfxLoadString(IDS_PROFILE_CUT_SAVE);
+    cut = ProfileLoadCut(); // told once
+    AfxMessageBox(text.c_str(), MB_OK | MB_ICONWARNING);
 }
 
 // --- data exchange -------------------------------------------------------------------------
@@ -267,11 +361,16 @@ bool CProperties::ExchangeFromControls()
     EditorCheck check = ReadEditorForm(texts, m_fields);
     if (check.ok())
         return true;
+    ShowFieldPrompt(check);
+    return false;
+}
 
+void CProperties::ShowFieldPrompt(const EditorCheck& check, int nIDFocus)
+{
     // One prompt at a time: the focus moves the prompt causes start no exchange of their own.
     m_bExchanging = true;
     CDataExchange dx(this, TRUE);
-    dx.PrepareCtrl(ControlOf(check.field));
+    dx.PrepareCtrl(nIDFocus ? nIDFocus : ControlOf(check.field));
     switch (check.fault) {
     case EditorFault::NotInteger:
         dx.Fail(AFX_IDP_PARSE_INT);
@@ -289,7 +388,6 @@ bool CProperties::ExchangeFromControls()
         break;
     }
     m_bExchanging = false;
-    return false;
 }
 
 void CProperties::WriteFieldsToControls(bool bHostFieldsOnly)
@@ -358,17 +456,30 @@ void CProperties::OnLocalAddressChange()
 {
     if (m_bFilling || !HasCurrentProfile())
         return;
+    // Typing only marks the profile modified: the address is checked and committed when the
+    // field is left or a save is asked for (CommitTypedLocalAddress), never half-typed.
     MarkModified();
-    // The profile follows the typing while the address is valid, so that a save made before
-    // the focus leaves the field (the close prompt) writes what the fields show. The checks
-    // and their prompts come when the focus leaves.
-    std::int16_t net = m_fields.localNet, station = m_fields.localStation;
-    if (ReadLocalAddress(ToAnsi(ControlText(GetDlgItem(IDC_LOCAL_NET))),
-                         ToAnsi(ControlText(GetDlgItem(IDC_LOCAL_STA))), net, station)) {
-        m_fields.localNet = net;
-        m_fields.localStation = station;
-        CommitLocalAddress();
+}
+
+bool CProperties::CommitTypedLocalAddress()
+{
+    if (!HasCurrentProfile())
+        return true;
+    EditorCheck check =
+        ReadLocalAddressFields(ToAnsi(ControlText(GetDlgItem(IDC_LOCAL_NET))),
+                               ToAnsi(ControlText(GetDlgItem(IDC_LOCAL_STA))), m_fields);
+    if (!check.ok()) {
+        ShowFieldPrompt(check);
+        return false;
     }
+    CommitLocalAddress();
+    return true;
+}
+
+BOOL CProperties::CommitEdits()
+{
+    // While a field's prompt is up nothing is taken, saved or left.
+    return !m_bExchanging && CommitTypedLocalAddress() ? TRUE : FALSE;
 }
 
 bool CProperties::CommitLocalAddress()
@@ -389,6 +500,11 @@ void CProperties::OnAddressKillFocus()
 {
     if (m_bExchanging || m_bFilling)
         return;
+    // The focus already is on the control that takes it. Delete and Delete all read no field:
+    // a field's check must not swallow their click.
+    HWND hTo = ::GetFocus();
+    if (hTo && (hTo == GetDlgItem(IDC_HOST_DELETE) || hTo == GetDlgItem(IDC_HOST_DELETE_ALL)))
+        return;
     if (ExchangeFromControls())
         CommitLocalAddress();
 }
@@ -400,7 +516,9 @@ bool CProperties::SaveCurrentProfile()
     CKorRegistry* pRegistry = CKorDocument::Registry();
     bool saved = HasCurrentProfile() && pRegistry &&
                  pRegistry->SaveProfile(*GetDocument(), g_nCurrentProfile);
-    AfxMessageBox(saved ? IDS_SAVE_DONE : IDS_SAVE_FAILED);
+    CKorDocument::ShowSaveOutcome(saved);
+    if (saved)
+        KeepStoredCopy();
     return saved;
 }
 
@@ -419,6 +537,9 @@ int CProperties::SelectedProfileNumber() const
 
 void CProperties::OnProfileSelChange()
 {
+    // While the open list is browsed nothing switches: the choice is made when it closes.
+    if (::SendMessageW(GetDlgItem(IDC_PROFILE_LIST), CB_GETDROPPEDSTATE, 0, 0))
+        return;
     CKorDocument* pDoc = GetDocument();
     int number = SelectedProfileNumber();
     if (!pDoc || number == 0 || number - 1 == g_nCurrentProfile)
@@ -431,31 +552,88 @@ void CProperties::OnProfileSelChange()
     }
 
     g_nCurrentProfile = number - 1;
-    CKorRegistry* pRegistry = CKorDocument::Registry();
-    if (!pRegistry || !pRegistry->LoadProfile(*pDoc, g_nCurrentProfile))
-        ResetUnloadableProfile(*pDoc, g_nCurrentProfile);
-    ShowCurrentProfile();
+    ReloadCurrentProfile();
     // The frame shows the driver state of the profile now current.
     if (CFrameWnd* pFrame = GetParentFrame())
         pFrame->SendMessage(WM_COMMAND, ID_UPDATE_STATE_ICON, 0);
 }
 
+void CProperties::OnProfileDropDown()
+{
+    m_bProfileListCancelled = false;
+}
+
+void CProperties::OnProfileSelEndOk()
+{
+    m_bProfileListCancelled = false;
+}
+
+void CProperties::OnProfileSelEndCancel()
+{
+    m_bProfileListCancelled = true;
+}
+
+void CProperties::OnProfileCloseUp()
+{
+    if (m_bProfileListCancelled)
+        SelectCurrentProfileEntry(); // closed without a choice: the current profile stays
+    else
+        OnProfileSelChange();
+    m_bProfileListCancelled = false;
+}
+
 void CProperties::OnBind()
 {
     int number = SelectedProfileNumber();
-    if (number == 0)
+    if (number == 0 || !KeepOrDropEditsBeforeBinding())
         return;
     CBindDlg dlg(GetParentFrame());
     dlg.m_nProfile = number;
-    dlg.DoModal();
+    // The bind saved the whole profile as the document holds it: nothing is left unsaved.
+    if (dlg.DoModal() == IDOK && number - 1 == g_nCurrentProfile)
+        MarkClean();
+}
+
+bool CProperties::KeepOrDropEditsBeforeBinding()
+{
+    switch (AskAboutUnsavedEdits()) {
+    case IDCANCEL:
+        return false;
+    case IDNO:
+        DropEdits();
+        return true;
+    default:
+        return true; // nothing unsaved, or Yes: the bind's save writes the edits
+    }
+}
+
+void CProperties::ReloadCurrentProfile()
+{
+    CKorDocument* pDoc = GetDocument();
+    CKorRegistry* pRegistry = CKorDocument::Registry();
+    if (!pDoc || !HasCurrentProfile())
+        return;
+    if (!pRegistry || !pRegistry->LoadProfile(*pDoc, g_nCurrentProfile))
+        ResetUnloadableProfile(*pDoc, g_nCurrentProfile);
+    ShowCurrentProfile();
+}
+
+int CProperties::AskAboutUnsavedEdits()
+{
+    CKorDocument* pDoc = GetDocument();
+    if (!pDoc || !pDoc->IsModified() || !HasCurrentProfile())
+        return 0;
+    // What the local address fields show is what a Yes saves; an invalid one stops here.
+    if (!CommitTypedLocalAddress())
+        return IDCANCEL;
+    return AfxMessageBox(AFX_IDP_ASK_TO_SAVE, MB_YESNOCANCEL, AFX_IDP_SAVE_HELP_ID);
 }
 
 bool CProperties::SaveEditsBeforeLeaving()
 {
-    CKorDocument* pDoc = GetDocument();
-    if (!pDoc || !pDoc->IsModified() || !HasCurrentProfile())
-        return true;
-    switch (AfxMessageBox(AFX_IDP_ASK_TO_SAVE, MB_YESNOCANCEL, AFX_IDP_SAVE_HELP_ID)) {
+    switch (AskAboutUnsavedEdits()) {
+    case 0:
+        return true; // nothing unsaved
     case IDCANCEL:
         return false;
     case IDYES:
@@ -464,6 +642,8 @@ bool CProperties::SaveEditsBeforeLeaving()
         MarkClean();
         return true;
     default:
+        // No: the declined edits leave the document, so they never come back unasked.
+        DropEdits();
         return true;
     }
 }
@@ -485,6 +665,25 @@ int CProperties::SelectedHost() const
 {
     LRESULT sel = ::SendMessageW(GetDlgItem(IDC_HOST_LIST), LB_GETCURSEL, 0, 0);
     return sel == LB_ERR ? -1 : static_cast<int>(sel);
+}
+
+void CProperties::ScrollHostIntoView(int nIndex)
+{
+    HWND hHosts = GetDlgItem(IDC_HOST_LIST);
+    int itemHeight = static_cast<int>(::SendMessageW(hHosts, LB_GETITEMHEIGHT, 0, 0));
+    RECT client;
+    ::GetClientRect(hHosts, &client);
+    if (nIndex < 0 || itemHeight <= 0)
+        return;
+    int visible = (client.bottom - client.top) / itemHeight;
+    int top = static_cast<int>(::SendMessageW(hHosts, LB_GETTOPINDEX, 0, 0));
+    if (nIndex < top)
+        top = nIndex;
+    else if (visible > 0 && nIndex >= top + visible)
+        top = nIndex - visible + 1;
+    else
+        return;
+    ::SendMessageW(hHosts, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
 }
 
 void CProperties::InsertHostLine(const _ADDRESSASSOC& host, int nIndex)
@@ -509,10 +708,23 @@ void CProperties::OnHostSelChange()
     SelectHost(SelectedHost());
 }
 
+bool CProperties::HostNameFitsCodePage()
+{
+    HWND hName = GetDlgItem(IDC_HOST_NAME);
+    std::string ansi;
+    if (AfxNarrowExact(ControlText(hName), CP_ACP, ansi))
+        return true;
+    // Stored as it is, the name would turn into "?" or look-alike letters.
+    AfxMessageBox(IDS_HOST_NAME_CODE_PAGE);
+    ::SetFocus(hName);
+    ::SendMessageW(hName, EM_SETSEL, 0, -1);
+    return false;
+}
+
 CAddressAssocArray* CProperties::ReadHostEntry()
 {
     CAddressAssocArray* pTable = CurrentTable();
-    if (!pTable || !ExchangeFromControls())
+    if (!pTable || !ExchangeFromControls() || !HostNameFitsCodePage())
         return nullptr;
     if (IsBroadcastEntry(m_fields)) {
         AfxMessageBox(IDS_BROADCAST_IP);
@@ -544,6 +756,7 @@ void CProperties::OnAdd()
     _ADDRESSASSOC host = HostFromEntry(*pTable, -1);
     pTable->Add(host);
     InsertHostLine(host);
+    ScrollHostIntoView(pTable->GetSize() - 1);
     MarkModified();
 }
 
@@ -563,6 +776,7 @@ void CProperties::OnUpdate()
     ::SendMessageW(hHosts, LB_DELETESTRING, static_cast<WPARAM>(sel), 0);
     InsertHostLine(host, sel);
     ::SendMessageW(hHosts, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    ScrollHostIntoView(sel);
     MarkModified();
 }
 
@@ -602,6 +816,40 @@ void CProperties::OnSave()
     // A failed save keeps the edits marked, so that closing still asks for them.
     if (SaveCurrentProfile())
         MarkClean();
+}
+
+// --- dotted addresses ---------------------------------------------------------------------
+
+void CProperties::OnAddressDot(int nID)
+{
+    int index = 0;
+    const AddressGroupIds* pGroup = AddressGroupOf(nID, index);
+    // As in an address control: on to the next field once this one holds something; "." in
+    // the last field, or in an empty one, is ignored.
+    if (!pGroup || index + 1 >= pGroup->count || ControlText(GetDlgItem(nID)).empty())
+        return;
+    HWND hNext = GetDlgItem(pGroup->ids[index + 1]);
+    if (::IsWindowEnabled(hNext))
+        SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(hNext), TRUE); // text selected
+}
+
+bool CProperties::OnAddressPaste(int nID, const std::wstring& text)
+{
+    int index = 0;
+    const AddressGroupIds* pGroup = AddressGroupOf(nID, index);
+    if (!pGroup || m_bExchanging)
+        return false;
+    std::string parts[kMaxAddressParts];
+    EditorCheck check = SplitDottedAddress(ToAnsi(text), pGroup->group, parts);
+    if (!check.ok()) {
+        // Refused whole: no field takes a part of an address that does not fit.
+        ShowFieldPrompt(check, nID);
+        return true;
+    }
+    for (int i = 0; i < pGroup->count; ++i)
+        ::SetWindowTextW(GetDlgItem(pGroup->ids[i]), FromAnsi(parts[i]).c_str());
+    ::SendMessageW(GetDlgItem(nID), EM_SETSEL, 0, -1);
+    return true;
 }
 
 // --- colours -------------------------------------------------------------------------------

@@ -101,11 +101,12 @@ void CCreateDeviceDialog::OnOK()
                 m_bHostFallback ? "" : m_pAdapters->Name(line));
     // A new profile has no remote hosts, whatever a failed load left in the slot.
     doc.m_Connections[i].RemoveAll();
+    doc.m_LoadCut[i] = ProfileLoadCut();
     if (!pRegistry->SaveProfile(doc, i)) {
         // Not written: the profile does not exist; the user may try again or cancel.
         doc.m_bPresent[i] = 0;
         --g_nProfileCount;
-        AfxMessageBox(IDS_SAVE_FAILED);
+        AfxMessageBoxOwned(m_hWnd, IDS_SAVE_FAILED, MB_OK | MB_ICONERROR);
         return;
     }
     g_nCurrentProfile = i;
@@ -141,10 +142,17 @@ void CRemoveDeviceDialog::OnOK()
     if (line < 0 || line >= m_Slots.GetSize() || !g_pDocument)
         return;
     const int slot = m_Slots[line];
+    if (!ConfirmRemoval(slot))
+        return; // No: the dialog stays, nothing removed
     // Which process runs the instance now: it may have been started since the last look.
     RefreshInstanceProcesses();
-    if (StopUnlessInUse(slot) == kStopInUse) {
+    if (StopUnlessInUse(slot, m_hWnd) == kStopInUse) {
         m_strRemovedName.clear(); // in use: the profile stays (57676 was shown)
+        EndDialog(IDOK);
+        return;
+    }
+    if (!DeleteKeys(slot)) {
+        m_strRemovedName.clear(); // the profile stays, in the store and in the document
         EndDialog(IDOK);
         return;
     }
@@ -155,10 +163,30 @@ void CRemoveDeviceDialog::OnOK()
         --g_nProfileCount;
     g_nCurrentProfile =
         g_nProfileCount == 0 ? -1 : CurrentAfterRemoval(doc.m_bPresent, g_nCurrentProfile, slot);
-    if (CKorRegistry* pRegistry = CKorDocument::Registry())
-        pRegistry->DeleteProfileKeys(slot);
     m_strRemovedName = ProfileName(slot + 1);
     EndDialog(IDOK);
+}
+
+bool CRemoveDeviceDialog::DeleteKeys(int slot)
+{
+    CKorRegistry* pRegistry = CKorDocument::Registry();
+    if (pRegistry && pRegistry->DeleteProfileKeys(slot))
+        return true;
+    // Kept in the store, the profile would load again at the next start: it is not removed.
+    std::wstring text = AfxFillText(AfxLoadString(IDS_REMOVE_FAILED), L"%s",
+                                    AfxWiden(ProfileName(slot + 1), CP_ACP));
+    AfxMessageBoxOwned(m_hWnd, text.c_str(), MB_OK | MB_ICONERROR);
+    return false;
+}
+
+bool CRemoveDeviceDialog::ConfirmRemoval(int slot)
+{
+    std::wstring text =
+        AfxFormatString(IDS_CONFIRM_REMOVE, AfxWiden(ProfileName(slot + 1), CP_ACP),
+                        std::to_wstring(g_pDocument->m_Connections[slot].GetSize()));
+    // Owned by this dialog, which stays disabled while the question is up; No is the default.
+    return AfxMessageBoxOwned(m_hWnd, text.c_str(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) ==
+           IDYES;
 }
 
 // --- CBindDlg ---------------------------------------------------------------------------
@@ -211,7 +239,7 @@ void CBindDlg::OnOK()
     CopyBounded(name, kAdapterNameSize, m_pAdapters->Name(line));
     if (!pRegistry->SaveProfile(*g_pDocument, slot)) {
         CopyBounded(name, kAdapterNameSize, previous);
-        AfxMessageBox(IDS_SAVE_FAILED);
+        AfxMessageBoxOwned(m_hWnd, IDS_SAVE_FAILED, MB_OK | MB_ICONERROR);
         return;
     }
     EndDialog(IDOK);

@@ -41,14 +41,15 @@ private:
 };
 
 // Dialog 4069: removes the chosen profile, after stopping its driver instance unless
-// applications use it (then message 57676 and nothing is removed).
+// applications use it (then message 57676 and nothing is removed). When its keys cannot be
+// deleted it says so and the profile stays. Its boxes are owned by the dialog.
 class CRemoveDeviceDialog : public CDialog
 {
 public:
     explicit CRemoveDeviceDialog(CWnd* pParentWnd = nullptr);
 
-    // After IDOK: the name of the removed profile; empty when the driver was in use and
-    // nothing was removed.
+    // After IDOK: the name of the removed profile; empty when nothing was removed (the driver
+    // was in use, or the keys could not be deleted).
     std::string m_strRemovedName;
 
 protected:
@@ -56,7 +57,13 @@ protected:
     void OnOK() override;
 
 private:
+    // Removal cannot be undone: asks IDS_CONFIRM_REMOVE, naming the profile of slot and its
+    // number of remote hosts, with No as the default button. True on Yes.
+    bool ConfirmRemoval(int slot);
+
     CArray<unsigned short, unsigned short> m_Slots; // slot of each line
+    // Deletes the slot's keys; a failure is said (owned by the dialog) and gives false.
+    bool DeleteKeys(int slot);
 };
 
 // Dialog 4070: binds profile m_nProfile to another adapter (only the adapter name changes).

@@ -19,15 +19,6 @@
 
 namespace
 {
-// Replaces the first `token` of text with value.
-std::wstring Fill(std::wstring text, const wchar_t* token, const std::wstring& value)
-{
-    std::wstring::size_type at = text.find(token);
-    if (at != std::wstring::npos)
-        text.replace(at, std::wcslen(token), value);
-    return text;
-}
-
 std::wstring Widen(const std::string& text)
 {
     return std::wstring(text.begin(), text.end()); // names of our own: plain ASCII
@@ -132,7 +123,7 @@ ImportOutcome DescribeImport(const HiveImportResult& result, HiveKind kind)
         outcome.changed = done || result.restore.putBackFailed;
         outcome.text = ResultCodeText(result.restore.code);
         if (result.restore.putBackFailed)
-            outcome.text += L"\n\n" + Fill(AfxLoadString(IDS_HIVE_ASIDE_KEPT), L"%s",
+            outcome.text += L"\n\n" + AfxFillText(AfxLoadString(IDS_HIVE_ASIDE_KEPT), L"%s",
                                            CompanyKeyName() + L"\\" + Widen(result.asideName));
     }
     if (!result.leftBehind.empty()) {
@@ -141,7 +132,7 @@ ImportOutcome DescribeImport(const HiveImportResult& result, HiveKind kind)
             names += name + L"\n";
         names.pop_back();
         outcome.leftBehind = true;
-        outcome.text += L"\n\n" + Fill(AfxLoadString(IDS_IMPORT_LEFT_BEHIND), L"%s", names);
+        outcome.text += L"\n\n" + AfxFillText(AfxLoadString(IDS_IMPORT_LEFT_BEHIND), L"%s", names);
     }
     return outcome;
 }
@@ -171,7 +162,7 @@ std::wstring ResultCodeText(LONG code)
     while (!result.empty() && (result.back() == L'\n' || result.back() == L'\r'))
         result.pop_back();
     if (result.empty())
-        result = Fill(AfxLoadString(IDS_RESULT_CODE), L"%ld", std::to_wstring(code));
+        result = AfxFillText(AfxLoadString(IDS_RESULT_CODE), L"%ld", std::to_wstring(code));
     return result;
 }
 
@@ -308,8 +299,8 @@ void CMainFrame::OnConfigImportHosts()
     if (!AskFileName(m_hWnd, false, kExportHostsFileName, path))
         return;
     std::string keyName = HostsKeyName();
-    std::wstring question = Fill(AfxLoadString(IDS_IMPORT_ERASES), L"%s",
-                                 L"KOR" + std::to_wstring(g_nCurrentProfile + 1));
+    std::wstring question = AfxFillText(AfxLoadString(IDS_IMPORT_ERASES), L"%s",
+                                        L"KOR" + std::to_wstring(g_nCurrentProfile + 1));
     if (AfxMessageBox(question.c_str(), MB_OKCANCEL) != IDOK)
         return;
     ImportOutcome outcome = ImportKey(path, HiveKind::RemoteHosts, std::wstring(), [&keyName] {

@@ -217,40 +217,75 @@ TEST_F(FrameworkTest, StatusBarShowsPromptsAndTheIdleText)
     }
 }
 
+// Waits for a visible message box of this process, reads it and presses OK. Only a box of
+// this process counts (other programs' tests may show theirs meanwhile), and it is waited for
+// long enough that a slow first window is still answered: otherwise the test would wait on it
+// for ever. Run on a thread of its own while the test's thread shows the box.
+void AnswerBoxOfThisProcess(std::wstring* text, std::wstring* caption)
+{
+    for (int i = 0; i < 1200; ++i) {
+        HWND box = nullptr;
+        while ((box = ::FindWindowExW(nullptr, box, L"#32770", nullptr)) != nullptr) {
+            DWORD pid = 0;
+            ::GetWindowThreadProcessId(box, &pid);
+            if (pid == ::GetCurrentProcessId() && ::IsWindowVisible(box))
+                break;
+        }
+        if (box) {
+            *text = TextOf(::GetDlgItem(box, 0xFFFF));
+            *caption = TextOf(box);
+            ::PostMessageW(::GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+            return;
+        }
+        ::Sleep(50);
+    }
+}
+
 TEST_F(FrameworkTest, MessageBoxShowsTheStringWithTheApplicationsName)
 {
     std::wstring seenText, seenCaption;
-    std::thread answer([&] {
-        // The box is modal on the test's thread: find it from here, read it, press OK. Only a
-        // box of this process counts (other programs' tests may show theirs meanwhile), and it
-        // is waited for long enough that a slow first window is still answered: otherwise the
-        // test would wait on it for ever.
-        for (int i = 0; i < 1200; ++i) {
-            HWND box = nullptr;
-            while ((box = ::FindWindowExW(nullptr, box, L"#32770", nullptr)) != nullptr) {
-                DWORD pid = 0;
-                ::GetWindowThreadProcessId(box, &pid);
-                if (pid == ::GetCurrentProcessId() && ::IsWindowVisible(box))
-                    break;
-            }
-            if (box) {
-                wchar_t buffer[256] = {};
-                ::GetWindowTextW(::GetDlgItem(box, 0xFFFF), buffer, 256);
-                seenText = buffer;
-                ::GetWindowTextW(box, buffer, 256);
-                seenCaption = buffer;
-                ::PostMessageW(::GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
-                return;
-            }
-            ::Sleep(50);
-        }
-    });
+    std::thread answer(AnswerBoxOfThisProcess, &seenText, &seenCaption);
     int result = AfxMessageBox(kPlain, MB_OK);
     answer.join();
     EXPECT_EQ(IDOK, result);
     EXPECT_EQ(L"Runs the plain command", seenText);
     EXPECT_EQ(L"FWTEST", seenCaption);
 }
+
+TEST_F(FrameworkTest, FocusReturnsToTheControlThatHadItWhenTheFrameIsActiveAgain)
+{
+    HWND hFrame = m_pFrame->m_hWnd;
+    auto edit = [&](int id, int y) {
+        return ::CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, y, 80, 20,
+                                 hFrame, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                 ::GetModuleHandleW(nullptr), nullptr);
+    };
+    HWND first = edit(kNumberEdit, 10), second = edit(kNameEdit, 40);
+    ASSERT_TRUE(first && second);
+    m_pFrame->ShowWindow(SW_SHOW);
+    ::SetForegroundWindow(hFrame);
+    ::SetActiveWindow(hFrame);
+    PumpMessages();
+    // The second control, not the first (where a frame or a dialog would put it on its own).
+    ::SetFocus(second);
+    ASSERT_EQ(second, ::GetFocus());
+    std::wstring text, caption;
+    std::thread answer(AnswerBoxOfThisProcess, &text, &caption);
+    AfxMessageBox(kPlain, MB_OK);
+    answer.join();
+    PumpMessages();
+    EXPECT_EQ(L"Runs the plain command", text) << "no box was shown";
+    EXPECT_EQ(second, ::GetFocus()) << "focus on " << ::GetDlgCtrlID(::GetFocus());
+
+    // Each deactivation remembers the control of that moment.
+    ::SetFocus(first);
+    std::thread again(AnswerBoxOfThisProcess, &text, &caption);
+    AfxMessageBox(kPlain, MB_OK);
+    again.join();
+    PumpMessages();
+    EXPECT_EQ(first, ::GetFocus()) << "focus on " << ::GetDlgCtrlID(::GetFocus());
+}
+
 // A number in 1..10 and a name, in the dialog's two edit controls.
 class CRangeDialog : public CDialog
 {
@@ -536,4 +571,41 @@ TEST(TextConvert, RoundTripsAndEdges)
     EXPECT_EQ(AfxWiden(static_cast<const char*>(nullptr), CP_ACP), L"");
     EXPECT_EQ(AfxWiden(std::string(), CP_UTF8), L"");
     EXPECT_EQ(AfxNarrow(std::wstring(), CP_UTF8), "");
+}
+
+// Exact conversion: a character the code page lacks is refused, whether the platform would
+// put its default character or a look-alike (best fit) in its place; 1252 is the ANSI code page
+// of the English and French systems.
+TEST(TextConvert, ExactNarrowingRefusesWhatTheCodePageLacks)
+{
+    struct Case {
+        const wchar_t* text;
+        bool fits;
+        const char* narrow; // in code page 1252
+    };
+    const Case cases[] = {
+        {L"", true, ""},
+        {L"HOST-1", true, "HOST-1"},
+        {L"Caf\u00e9-Z\u00fcrich", true, "Caf\xe9-Z\xfcrich"},
+        {L"\u20ac 5", true, "\x80 5"},   // the euro sign is in 1252
+        {L"\u03a9mega", false, nullptr}, // Greek: the default character "?"
+        {L"\u4e2dhost", false, nullptr}, // CJK: the default character
+        {L"\u0100dam", false, nullptr},  // A with macron: best fit would give "A"
+        {L"\u2212"
+         L"1",
+         false, nullptr},      // minus sign: best fit would give "-"
+        {L"a?b", true, "a?b"}, // a question mark typed is one
+    };
+    for (const Case& c : cases) {
+        std::string out = "untouched";
+        bool fits = AfxNarrowExact(c.text, 1252, out);
+        EXPECT_EQ(fits, c.fits) << AfxNarrow(c.text, CP_UTF8);
+        EXPECT_EQ(out, c.fits ? std::string(c.narrow) : std::string("untouched"))
+            << AfxNarrow(c.text, CP_UTF8);
+    }
+    // UTF-8 holds every character; only a broken UTF-16 text (a lone surrogate) is refused.
+    std::string out;
+    EXPECT_TRUE(AfxNarrowExact(L"\u4e2d\u03a9", CP_UTF8, out));
+    EXPECT_EQ(out, "\xe4\xb8\xad\xce\xa9");
+    EXPECT_FALSE(AfxNarrowExact(std::wstring(1, static_cast<wchar_t>(0xD800)), CP_UTF8, out));
 }

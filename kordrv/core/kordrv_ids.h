@@ -41,12 +41,13 @@
 #define IDS_KIND_RELEASE 122          // "Release "
 #define IDS_ALREADY_RUNNING 123       // status 16
 // Texts the monitor also shows, kept in the string table so that they are translated.
-#define IDS_STATUS_CAPTION_IP 124   // "IP Connection Status"
-#define IDS_STATUS_CAPTION_VELT 125 // "VELT Connection Status"
-#define IDS_RESET_QUESTION 126      // asked before closing all IP connections
-#define IDS_RESET_RESULT 127        // "Number of active connections closed : %u."
-#define IDS_HIDE_BUTTON 128         // caption of the sheet's only button, "Hide"
-#define IDS_APP_TITLE_TEMPLATE 57344  // "KOR Driver - KOR0x"; the framework's app title id
+#define IDS_STATUS_CAPTION_IP 124    // "IP Connection Status"
+#define IDS_STATUS_CAPTION_VELT 125  // "VELT Connection Status"
+#define IDS_RESET_QUESTION 126       // asked before closing all IP connections
+#define IDS_RESET_RESULT 127         // "Number of active connections closed : %u."
+#define IDS_HIDE_BUTTON 128          // caption of the sheet's only button, "Hide"
+#define IDS_STOPPED_CAPTION 129      // "%s (stopped)": the last box's caption, from the title
+#define IDS_APP_TITLE_TEMPLATE 57344 // "KOR Driver - KOR0x"; the framework's app title id
 
 // --- Tray menu commands (IDR_TRAY_MENU) --------------------------------------------------------
 
@@ -59,9 +60,9 @@
 
 // --- Sheet messages and commands ---------------------------------------------------------------
 
-#define ID_SHEET_REFRESH 101     // posted by the refresh loop, handed to the active page
-#define KORDRV_WM_TRAY 0x0401    // WM_USER + 1: the tray icon's callback message
-#define KORDRV_CLOSE_MARKER 4096 // lParam of SC_CLOSE that really closes the sheet
+#define ID_SHEET_REFRESH 101  // posted by the refresh loop, handed to the active page
+#define KORDRV_WM_TRAY 0x0401 // WM_USER + 1: the tray icon's callback message
+#define KORDRV_WM_STOP 0x8001 // WM_APP + 1: a stop request; the only message that closes the sheet
 
 // --- TCP/IP page (IDD_TCPIP_PAGE) --------------------------------------------------------------
 

@@ -35,6 +35,17 @@ bool FormatAppTitle(char* buf, std::size_t size, const char* titleTemplate, int 
     return valid;
 }
 
+bool FormatStoppedCaption(char* buf, std::size_t size, const char* format, const char* title)
+{
+    if (!format || format[0] == '\0') {
+        if (buf && size > 0)
+            buf[0] = '\0';
+        return false;
+    }
+    const FormatArg args[] = {ArgS(title ? title : "")};
+    return FormatText(buf, size, format, args);
+}
+
 bool FormatTrayTip(char* buf, std::size_t size, int instance)
 {
     TextWriter out(buf, size, kTrayTipSize - 1);

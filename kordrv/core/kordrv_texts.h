@@ -28,6 +28,12 @@ using namespace kortext;
 // an empty title and false.
 bool FormatAppTitle(char* buf, std::size_t size, const char* titleTemplate, int instance);
 
+// Caption of the box a monitor shows after it has let go of its instance (its start-up error,
+// shown on a stop request): `format` (string IDS_STOPPED_CAPTION, "%s (stopped)") with the
+// title, so that the box names the instance without carrying the title the tool and a new
+// monitor look for. An empty format gives an empty caption and false.
+bool FormatStoppedCaption(char* buf, std::size_t size, const char* format, const char* title);
+
 constexpr std::size_t kTrayTipSize = 128; // the notification area takes 127 characters
 constexpr char kTrayTipFormat[] = "[%d] Orvanta KOR Driver";
 

@@ -40,13 +40,22 @@ unsigned LogProgressPercent(std::uint32_t position, std::uint32_t limit)
     return static_cast<unsigned>(percent);
 }
 
+LogOpenResult ClassifyLogOpenFailure(unsigned long systemError)
+{
+    const unsigned long kSharingViolation = 32; // ERROR_SHARING_VIOLATION
+    const unsigned long kLockViolation = 33;    // ERROR_LOCK_VIOLATION
+    return systemError == kSharingViolation || systemError == kLockViolation
+               ? LogOpenResult::InUse
+               : LogOpenResult::OtherFailure;
+}
+
 LogButtonOutcome PressLogButton(bool switchOn, LogOpenResult openResult)
 {
     if (switchOn)
         return LogButtonOutcome{false, true, IDS_START_LOG, false};
     switch (openResult) {
     case LogOpenResult::Opened:
-    case LogOpenResult::AccessDenied:
+    case LogOpenResult::InUse:
         return LogButtonOutcome{true, false, IDS_STOP_LOG, false};
     case LogOpenResult::OtherFailure:
     default:

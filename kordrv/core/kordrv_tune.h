@@ -32,8 +32,15 @@ unsigned LogProgressPercent(std::uint32_t position, std::uint32_t limit);
 
 // --- Log button --------------------------------------------------------------------------------
 
-// How opening the log file for writing (created or truncated, for this process alone) went.
-enum class LogOpenResult { Opened, AccessDenied, OtherFailure };
+// How opening the log file for writing (created or truncated, for this process alone) went:
+// opened; held by another open (a sharing violation: logging runs elsewhere); or any other
+// failure (write-protected file, folder not writable, bad name, disk full).
+enum class LogOpenResult { Opened, InUse, OtherFailure };
+
+// A failed open by the system's error code: only a sharing or lock violation means that
+// another open holds the file. Access denied (a write-protected file, a folder that cannot be
+// written) is an other failure, although the C runtime reports EACCES for all three.
+LogOpenResult ClassifyLogOpenFailure(unsigned long systemError);
 
 struct LogButtonOutcome {
     bool logSwitch;     // new `log_switch`: non-zero when true
@@ -45,7 +52,7 @@ struct LogButtonOutcome {
 // The button pressed while `log_switch` is `switchOn`. When it is on, logging stops (the open
 // result is not looked at: the caller opens nothing). When it is off, the caller has tried to
 // open `log_file_name` and closed it again: success or a file held elsewhere turn logging on;
-// any other failure keeps it off and shows the open error.
+// any other failure (a write-protected file among them) keeps it off and shows the open error.
 LogButtonOutcome PressLogButton(bool switchOn, LogOpenResult openResult);
 
 // Caption of the log button when the page opens: "Stop Log" while the monitor's own log is open.

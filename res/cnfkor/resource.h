@@ -39,6 +39,16 @@
 #define IDS_IMPORT_NO_LOCAL_COPY 2344 // the chosen file could not be copied locally
 // --- end of import and export ---
 
+// --- What the user typed or stored, kept or told ---
+#define IDS_HOST_NAME_CODE_PAGE 2300 // a station name outside the ANSI code page
+#define IDS_PROFILE_CUT 2301         // a stored profile shown shortened (%s = profile)
+#define IDS_PROFILE_CUT_HOSTS 2302   // its line: remote hosts beyond 64 (%u = stored count)
+#define IDS_PROFILE_CUT_NAMES 2303   // its line: names beyond 128 characters (%u = names)
+#define IDS_PROFILE_CUT_SAVE 2304    // its last line: a save writes what is shown
+#define IDS_REMOVE_FAILED 2305       // the keys of a removed profile stay (%s = profile)
+#define IDS_CV_CONFIG_FAILED 2306    // the companion program did not run (%s, %s)
+// --- end ---
+
 // Menu commands (their prompts are the strings of the same ids).
 #define ID_TEST_MIRROR 3000
 #define ID_TEST_PING 3001
@@ -57,6 +67,9 @@
 #define ID_RELOAD_PROFILES 111
 // Command sent to the main frame: the current profile changed, show its driver-state icon.
 #define ID_UPDATE_STATE_ICON 112
+
+// Command posted to the main frame: a run of the companion program failed, say it.
+#define ID_CV_CONFIG_FAILED 113
 
 // Low word of the WM_COMMAND a driver monitor posts when its instance starts or ends.
 #define ID_DRIVER_STATE_NOTIFY 0xFFFF
@@ -201,3 +214,60 @@
 #define IDS_NO_TCPIP_STACK 57687
 #define IDS_TCPIP_NOT_INSTALLED 57688
 // --- end of profile creation, removal and binding ---
+
+// --- Survey of all remote hosts ---
+#define ID_TEST_SURVEY 3100 // Test menu command (its prompt is the string of the same id)
+#define IDD_SURVEY 4100
+#define IDC_SURVEY_LIST 4101     // one row per remote host
+#define IDC_SURVEY_PLOT 4102     // round trips of the selected row (owner-drawn)
+#define IDC_SURVEY_PROGRESS 4103 // the pass
+#define IDC_SURVEY_STATUS 4104   // "Pass n: k of m hosts"
+#define IDC_SURVEY_REPEAT 4105   // "Repeat until stopped"
+#define ID_SURVEY_START 4106
+#define ID_SURVEY_STOP 4107
+#define ID_SURVEY_EXPORT 4108
+// Column titles of the list and of the CSV file (in the order of the CSV columns).
+#define IDS_SURVEY_COL_TIME 2400
+#define IDS_SURVEY_COL_PROFILE 2401
+#define IDS_SURVEY_COL_STATION 2402
+#define IDS_SURVEY_COL_VELT 2403
+#define IDS_SURVEY_COL_TARGET 2404
+#define IDS_SURVEY_COL_PING 2405
+#define IDS_SURVEY_COL_MIRROR 2406
+#define IDS_SURVEY_COL_SENT 2407
+#define IDS_SURVEY_COL_ANSWERED 2408
+#define IDS_SURVEY_COL_LOST 2409
+#define IDS_SURVEY_COL_LOST_PERCENT 2410
+#define IDS_SURVEY_COL_MIN 2411
+#define IDS_SURVEY_COL_AVERAGE 2412
+#define IDS_SURVEY_COL_MAX 2413
+#define IDS_SURVEY_COL_STATE 2414
+// State words, in the order of the states: not yet tested, answered, some lost, no answer.
+#define IDS_SURVEY_STATE_NOT_TESTED 2420
+#define IDS_SURVEY_STATE_ANSWERED 2421
+#define IDS_SURVEY_STATE_SOME_LOST 2422
+#define IDS_SURVEY_STATE_NONE 2423
+#define IDS_SURVEY_PROGRESS 2430     // pass, hosts done, hosts
+#define IDS_SURVEY_IDLE 2431         // before the first pass
+#define IDS_SURVEY_STOPPING 2432     // Stop pressed, requests in flight
+#define IDS_SURVEY_ENDED 2433        // passes run
+#define IDS_SURVEY_PLOT_EMPTY 2434   // no row selected or nothing sent
+#define IDS_SURVEY_PLOT_PING 2435    // legend
+#define IDS_SURVEY_PLOT_MIRROR 2436  // legend
+#define IDS_SURVEY_PLOT_LOST 2437    // legend
+#define IDS_SURVEY_PLOT_TIME 2438    // x axis title
+#define IDS_SURVEY_EXPORT_FAILED 2440 // the CSV file could not be written
+#define IDS_SURVEY_CSV_NAME 2441      // proposed file name
+// Command line.
+#define IDS_SURVEY_LINE 2450          // one line per host on the console
+#define IDS_SURVEY_NO_PROFILE 2451    // no profile exists
+#define IDS_SURVEY_NO_SUCH_PROFILE 2452
+#define IDS_SURVEY_ALREADY_RUNNING 2453
+#define IDS_SURVEY_USAGE 2454
+#define IDS_SURVEY_CSV_FAILED 2455
+#define IDS_SURVEY_HEADER 2456        // profile, hosts, passes
+// --- end of the survey ---
+// --- Everyday keyboard use (2360-2379) ---
+// Confirmation of a profile removal (%1 the profile, %2 its number of remote hosts).
+#define IDS_CONFIRM_REMOVE 2360
+// --- end of everyday keyboard use ---

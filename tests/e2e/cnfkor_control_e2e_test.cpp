@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <commctrl.h>
+#include <functional>
 #include <set>
 
 using cnfkor_e2e::Session;
@@ -75,6 +77,24 @@ protected:
         if (HWND w = Monitor(n))
             ::GetWindowThreadProcessId(w, &pid);
         return pid;
+    }
+
+    // The monitor of instance n, opened to see how it ends; null when there is none.
+    static HANDLE OpenMonitor(int n)
+    {
+        return ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, MonitorPid(n));
+    }
+
+    // The exit code of a process once it has ended (a crash at exit shows there), STILL_ACTIVE
+    // when it still runs after timeoutMs. Closes the handle.
+    static DWORD ExitCodeOf(HANDLE process, DWORD timeoutMs)
+    {
+        DWORD code = STILL_ACTIVE;
+        if (process && ::WaitForSingleObject(process, timeoutMs) == WAIT_OBJECT_0)
+            ::GetExitCodeProcess(process, &code);
+        if (process)
+            ::CloseHandle(process);
+        return code;
     }
 
     // Whether the icon shows the frames of this sequence, and only those.
@@ -168,8 +188,10 @@ TEST_F(KorControl, StartStopAndResetOfKor03)
     // Stop with no handle opened: the monitor takes its stop request, the driver of instance 3
     // (found on port 30084, FirstPort 30000) is terminated, instance 5's keeps running.
     ASSERT_TRUE(SetHandlesOpened(3, 0));
+    HANDLE firstMonitor = OpenMonitor(3);
     Command(m_session.frame, kStop);
     EXPECT_TRUE(e2e::WaitUntil([&] { return Monitor(3) == nullptr; }, kStepMs));
+    EXPECT_EQ(0u, ExitCodeOf(firstMonitor, kStepMs));
     EXPECT_TRUE(e2e::WaitUntil([&] { return !ProcessAlive(firstDriver); }, kStepMs));
     EXPECT_TRUE(e2e::WaitUntil([&] { return !IsInstanceRunning(2); }, kStepMs));
     EXPECT_TRUE(ProcessAlive(other.Pid())) << "instance 5's driver was ended";
@@ -199,7 +221,9 @@ TEST_F(KorControl, StartStopAndResetOfKor03)
     const DWORD oldMonitor = MonitorPid(3);
     ASSERT_NE(0u, oldMonitor);
     ASSERT_TRUE(SetHandlesOpened(3, 0));
+    HANDLE secondMonitor = OpenMonitor(3);
     Command(m_session.frame, kReset);
+    EXPECT_EQ(0u, ExitCodeOf(secondMonitor, kStepMs));
     EXPECT_TRUE(e2e::WaitUntil([&] { return !ProcessAlive(secondDriver); }, kStepMs));
     const DWORD stoppedAt = ::GetTickCount();
     DWORD thirdDriver = 0;
@@ -218,4 +242,105 @@ TEST_F(KorControl, StartStopAndResetOfKor03)
     // The running state comes back with the new monitor's report. (The old monitor reports
     // its end too; should it come after the new one's start, as a slow machine allows, the
     // state is stopped: the tool has no way to tell the two monitors apart.)
+}
+
+// Reset while the user has something of the instance's monitor open: the old monitor lets go
+// within a second or two, the new instance gets its own monitor, and the tool's icon shows it
+// running. The start-up error box is shown after the monitor let go, so it may stay unanswered.
+TEST_F(KorControl, ResetWhileTheMonitorShowsSomething)
+{
+    ASSERT_TRUE(cnfkor_e2e::SeedProfile(3));
+    ASSERT_TRUE(StartTool());
+    auto writeScenario = [&](const std::string& text) {
+        std::ofstream(m_scenario.c_str(), std::ios::binary) << text;
+    };
+    // Each case opens something in the monitor's sheet (reached through its tray commands)
+    // and returns the window it waits on.
+    auto openFromPage = [](HWND sheet, DWORD pid, UINT trayCommand, int button,
+                           const std::wstring& caption) {
+        ::PostMessageW(sheet, WM_COMMAND, trayCommand, 0);
+        HWND page = nullptr;
+        e2e::WaitUntil(
+            [&] {
+                page = reinterpret_cast<HWND>(::SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+                return page && ::IsWindowVisible(sheet) && ::GetDlgItem(page, button);
+            },
+            kStepMs);
+        ::PostMessageW(::GetDlgItem(page, button), BM_CLICK, 0, 0);
+        HWND found = nullptr;
+        e2e::WaitUntil(
+            [&] {
+                for (HWND h : e2e::TopLevelWindows(L"#32770", pid))
+                    if (h != sheet && ::IsWindowVisible(h) &&
+                        (caption.empty() || e2e::WindowText(h) == caption))
+                        found = h;
+                return found != nullptr;
+            },
+            kStepMs);
+        return found;
+    };
+    const struct {
+        const char* what;
+        const char* scenario; // before the instance's start
+        std::function<HWND(HWND sheet, DWORD pid)> open;
+    } cases[] = {
+        {"status dialog", "",
+         [&](HWND sheet, DWORD pid) {
+             return openFromPage(sheet, pid, 32773, 1021, L"IP Connection Status");
+         }},
+        {"reset question", "",
+         [&](HWND sheet, DWORD pid) { return openFromPage(sheet, pid, 32776, 1014, L""); }},
+        {"start-up error", "status 15\n", [](HWND, DWORD) { return HWND(nullptr); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeScenario(std::string(c.scenario) + kServiceScenario);
+        Command(m_session.frame, kStart);
+        ASSERT_TRUE(e2e::WaitUntil([&] { return Monitor(3) != nullptr; }, kStartMs));
+        ASSERT_TRUE(Shows(kRunning));
+        const DWORD oldMonitor = MonitorPid(3);
+        HANDLE oldProcess = OpenMonitor(3);
+        ASSERT_NE(nullptr, oldProcess);
+        HWND open = c.open(Monitor(3), oldMonitor);
+        if (c.scenario[0] == '\0') {
+            ASSERT_NE(nullptr, open);
+        }
+        ::Sleep(500);
+        EXPECT_TRUE(e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(
+            (L"control_reset_with_" + std::to_wstring(&c - cases) + L".png").c_str())));
+
+        ASSERT_TRUE(SetHandlesOpened(3, 0));
+        Command(m_session.frame, kReset);
+        writeScenario(kServiceScenario); // the instance starts again without the error
+        // The old monitor lets go of the instance at once.
+        EXPECT_TRUE(e2e::WaitUntil([&] { return MonitorPid(3) != oldMonitor; }, 3000));
+        if (c.scenario[0] == '\0') {
+            EXPECT_EQ(0u, ExitCodeOf(oldProcess, 3000)) << "still open after 3 s";
+        } else {
+            // Its error box waits for an answer, captioned so that no one takes it for the
+            // monitor.
+            HWND box = e2e::WaitForMessageBox(oldMonitor, kStepMs);
+            ASSERT_NE(nullptr, box);
+            EXPECT_EQ(L"KOR Driver - KOR03 (stopped)", e2e::WindowText(box));
+        }
+        // The new instance has its monitor, and the tool shows it running.
+        EXPECT_TRUE(e2e::WaitUntil(
+            [&] { return MonitorPid(3) != 0 && MonitorPid(3) != oldMonitor; }, kStartMs));
+        EXPECT_TRUE(Shows(kRunning));
+        if (c.scenario[0] != '\0') {
+            HWND box = e2e::FindMessageBox(oldMonitor);
+            ASSERT_NE(nullptr, box);
+            EXPECT_TRUE(e2e::AnswerMessageBox(box, IDOK));
+            EXPECT_EQ(0u, ExitCodeOf(oldProcess, kStepMs));
+            EXPECT_TRUE(Shows(kRunning)) << "the late end of the old monitor turned the icon";
+        }
+
+        // Stopped again for the next case; the new monitor ends normally.
+        HANDLE newProcess = OpenMonitor(3);
+        ASSERT_TRUE(SetHandlesOpened(3, 0));
+        Command(m_session.frame, kStop);
+        EXPECT_EQ(0u, ExitCodeOf(newProcess, kStepMs));
+        ASSERT_TRUE(e2e::WaitUntil([&] { return !IsInstanceRunning(2); }, kStepMs));
+        ASSERT_TRUE(Shows(kStopped));
+    }
 }

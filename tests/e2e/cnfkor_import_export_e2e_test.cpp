@@ -741,11 +741,12 @@ TEST_F(CnfKorImportExport, WindowlessExportAndImport)
     ASSERT_TRUE(cnfkor_e2e::SeedProfile(5, 4));
     ASSERT_TRUE(SetVersion(L"4.0", 20));
     const Tree installed = Dump(kApp + L"\\CurrentVersion");
-    // The companion program's log is a temporary file of the test's own: made first.
+    // The companion program's log is a temporary file of the test's own, removed before the
+    // temporary folder is compared.
+    const auto tempBefore = TempFiles();
     std::unique_ptr<kor_e2e::CvConfigLog> cvConfig;
     if (!e2e::GetOptions().sim.empty())
         cvConfig.reset(new kor_e2e::CvConfigLog());
-    const auto tempBefore = TempFiles();
     EXPECT_EQ(0u, RunWindowless(L"/IMPORT " + file, err, window));
     EXPECT_FALSE(window);
     EXPECT_EQ("", err);
@@ -756,12 +757,12 @@ TEST_F(CnfKorImportExport, WindowlessExportAndImport)
         for (auto it = tree->begin(); it != tree->end();)
             it = it->first.rfind(L"\\CurrentVersion\\", 0) == 0 ? tree->erase(it) : ++it;
     EXPECT_EQ(stored, now);
-    EXPECT_EQ(tempBefore, TempFiles());
     // The companion program learns the imported profiles, as from the window's profile list.
     if (cvConfig) {
         EXPECT_TRUE(cvConfig->WaitForLines({"+KOR01", "+KOR03"})) << cvConfig->Text();
     }
-    cvConfig.reset();
+    cvConfig.reset(); // its log goes with it
+    EXPECT_EQ(tempBefore, TempFiles());
 
     // Files that are not a whole configuration: exit code 3, the reason, nothing changed.
     const std::wstring hosts = File(L"KorProfile");

@@ -135,6 +135,17 @@ protected:
             kStepMs);
         return found;
     }
+    // OK of the removal dialog, then Yes to its question (which names the profile and its
+    // number of remote hosts); false when the question does not come or says otherwise.
+    bool ConfirmRemoval(HWND dialog, const wchar_t* profile, int hosts)
+    {
+        e2e::ClickButton(::GetDlgItem(dialog, IDOK));
+        HWND box = WaitForMessage(dialog);
+        std::wstring expected = std::wstring(L"Remove profile ") + profile +
+                                L" and its remote hosts (" + std::to_wstring(hosts) +
+                                L")?\nThis cannot be undone.";
+        return box && e2e::MessageBoxText(box) == expected && e2e::AnswerMessageBox(box, IDYES);
+    }
     std::vector<std::wstring> ToolProfiles() const
     {
         return e2e::ComboBoxLines(ProfileList(m_session.frame));
@@ -171,49 +182,46 @@ protected:
     }
 };
 
-// The host's own addresses, as the system resolves its name for any program.
-std::vector<std::wstring> HostAddressLines()
+// The address the session's hosts file gives the host name ("none": it does not resolve);
+// empty outside such a session.
+std::string FixedHostAddress()
 {
-    std::vector<std::wstring> lines;
-    WSADATA wsa;
-    if (::WSAStartup(MAKEWORD(1, 1), &wsa) != 0)
-        return lines;
-    char host[256] = "";
-    hostent* h = ::gethostname(host, sizeof(host) - 1) == 0 ? ::gethostbyname(host) : nullptr;
-    for (int j = 0; h && h->h_length == 4 && h->h_addr_list[j]; ++j) {
-        const unsigned char* a = reinterpret_cast<const unsigned char*>(h->h_addr_list[j]);
-        wchar_t line[48];
-        std::swprintf(line, 48, L"ADAPTER%02u (%u.%u.%u.%u)", j + 1, a[0], a[1], a[2], a[3]);
-        lines.push_back(line);
-    }
-    ::WSACleanup();
-    return lines;
+    char value[64] = "";
+    DWORD n = ::GetEnvironmentVariableA("KOR_NETNS_HOST_ADDRESS", value, sizeof(value));
+    return n > 0 && n < sizeof(value) ? value : "";
 }
 } // namespace
 
 TEST_F(KorNoAdapter, CreationOffersTheHostAddressesWithoutAdapterName)
 {
+    const std::string address = FixedHostAddress();
+    ASSERT_FALSE(address.empty()) << "needs KOR_NETNS_HOST_ADDRESS (tests/e2e/run-in-netns)";
     ASSERT_TRUE(cnfkor_e2e::SeedProfile(1));
-    const std::vector<std::wstring> expected = HostAddressLines();
     StartTool();
     Command(m_session.frame, kCreate);
-    if (expected.empty()) {
+    if (address == "none") {
         // The host name does not resolve: "TCP/IP not installed", the dialog ends cancelled.
         HWND box = WaitForMessage(nullptr);
         ASSERT_NE(nullptr, box);
         EXPECT_EQ(L"TCP/IP not installed.\nYou must install TCP/IP protocol before KOR driver.",
                   e2e::MessageBoxText(box));
+        ::Sleep(500);
+        EXPECT_TRUE(e2e::SaveScreenshot(
+            cnfkor_e2e::ScreenshotPath(L"profile_create_no_tcpip_en.png"), box));
         EXPECT_TRUE(e2e::AnswerMessageBox(box, IDOK));
         ::Sleep(1000);
         EXPECT_EQ(nullptr, e2e::FindMessageBox(m_session.program.ProcessId()));
+        EXPECT_TRUE(WaitForDialog(m_session.program.ProcessId(), kEnglish.create, 500) == nullptr);
         EXPECT_FALSE(KeyExists(Key(L"Localhost", 2)));
         EXPECT_EQ("", m_log->Text());
         return;
     }
     HWND dlg = WaitForDialog(m_session.program.ProcessId(), kEnglish.create, kStepMs);
     ASSERT_NE(nullptr, dlg);
-    EXPECT_EQ(expected, e2e::ComboBoxLines(::GetDlgItem(dlg, 1045)));
+    const std::wstring line = L"ADAPTER01 (" + std::wstring(address.begin(), address.end()) + L")";
+    EXPECT_EQ(std::vector<std::wstring>{line}, e2e::ComboBoxLines(::GetDlgItem(dlg, 1045)));
     EXPECT_EQ(0, e2e::ComboBoxSelection(::GetDlgItem(dlg, 1045)));
+    ::Sleep(500); // a dialog just found may not be painted yet
     EXPECT_TRUE(
         e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(L"profile_create_host_en.png"), dlg));
     ASSERT_TRUE(Press(dlg, IDOK));
@@ -259,7 +267,8 @@ TEST_F(KorProfiles, RemovingTheCurrentProfileMakesTheLowestRemainingCurrent)
     EXPECT_EQ((std::vector<std::wstring>{L"KOR01", L"KOR03"}), e2e::ComboBoxLines(list));
     EXPECT_EQ(0, e2e::ComboBoxSelection(list));
     EXPECT_TRUE(e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(L"profile_remove_en.png"), dlg));
-    ASSERT_TRUE(Press(dlg, IDOK));
+    ASSERT_TRUE(ConfirmRemoval(dlg, L"KOR01", 2));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !::IsWindow(dlg); }, kStepMs));
 
     // Withdrawn, then the remaining profile declared again by the list reload.
     EXPECT_TRUE(m_log->WaitForLines({"-KOR01", "+KOR03"})) << m_log->Text();
@@ -279,12 +288,15 @@ TEST_F(KorProfiles, RemovalKeepsAProfileWhoseDriverIsInUse)
     StartTool();
     HWND dlg = Open(kRemove, kEnglish.remove);
     ASSERT_NE(nullptr, dlg);
-    e2e::ClickButton(::GetDlgItem(dlg, IDOK));
+    ASSERT_TRUE(ConfirmRemoval(dlg, L"KOR02", 1));
     // The message comes over the dialog, which ends once it is answered.
     HWND box = WaitForMessage(dlg);
     ASSERT_NE(nullptr, box);
     EXPECT_EQ(kInUse, e2e::MessageBoxText(box));
     EXPECT_TRUE(e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(L"profile_remove_in_use_en.png")));
+    // Owned by the dialog, which stays disabled under it: no second OK can run the removal.
+    EXPECT_EQ(::GetWindow(box, GW_OWNER), dlg);
+    EXPECT_FALSE(::IsWindowEnabled(dlg));
     EXPECT_TRUE(e2e::AnswerMessageBox(box, IDOK));
     EXPECT_TRUE(e2e::WaitUntil([&] { return !::IsWindow(dlg); }, kStepMs));
     ::Sleep(1500);
@@ -292,8 +304,8 @@ TEST_F(KorProfiles, RemovalKeepsAProfileWhoseDriverIsInUse)
     EXPECT_TRUE(KeyExists(Key(L"Connections", 2)));
     EXPECT_TRUE(ProcessAlive(driver.Pid()));
     // Only the list reload's declaration: nothing withdrawn.
-    EXPECT_TRUE(m_log->WaitForLines({"+KOR02"})) << "a profile that stays was withdrawn: "
-                                                 << m_log->Text();
+    EXPECT_TRUE(m_log->WaitForLines({"+KOR02"}))
+        << "a profile that stays was withdrawn: " << m_log->Text();
     EXPECT_EQ(std::vector<std::wstring>{L"KOR02"}, ToolProfiles());
 }
 
@@ -315,7 +327,8 @@ TEST_F(KorProfiles, RemovalStopsADriverThatRunsUnused)
     HWND dlg = Open(kRemove, kEnglish.remove);
     ASSERT_NE(nullptr, dlg);
     ASSERT_EQ(L"KOR02", e2e::ComboBoxLines(::GetDlgItem(dlg, 1046)).at(0));
-    ASSERT_TRUE(Press(dlg, IDOK));
+    ASSERT_TRUE(ConfirmRemoval(dlg, L"KOR02", 0));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !::IsWindow(dlg); }, kStepMs));
 
     EXPECT_TRUE(monitor.WaitForExit(kStepMs)) << "the monitor did not end";
     EXPECT_TRUE(e2e::WaitUntil([&] { return !ProcessAlive(driver.Pid()); }, kStepMs))
@@ -402,6 +415,66 @@ TEST_F(KorTwoAdapters, CreationListsBothAndStoresTheChosenOne)
         kStepMs));
 }
 
+TEST_F(KorTwoAdapters, BindWithUnsavedEditsAsksFirstAndLeavesNothingUnsaved)
+{
+    ASSERT_TRUE(cnfkor_e2e::SeedProfile(1, 2));
+    const std::wstring local = Key(L"Localhost", 1), conn = Key(L"Connections", 1);
+    const wchar_t ask[] = L"Configuration has been changed.\nWould you like to save it now ?";
+    StartTool();
+    HWND view = ::GetDlgItem(m_session.frame, 59648);
+    auto hosts = [&] { return e2e::ListBoxLines(::GetDlgItem(view, 1000)).size(); };
+    auto saveEnabled = [&] { return ::IsWindowEnabled(::GetDlgItem(view, 3006)) != FALSE; };
+    auto stored = [&] {
+        DWORD n = 99;
+        return e2e::RegGetDword64(conn, L"Number", n) ? n : 99u;
+    };
+    // An unsaved edit: Delete all.
+    auto edit = [&] {
+        e2e::ClickButton(::GetDlgItem(view, 1003));
+        return e2e::WaitUntil([&] { return hosts() == 0 && saveEnabled(); }, kStepMs);
+    };
+    // Bind... and its question, answered.
+    auto bindAnswering = [&](int answer) {
+        e2e::ClickButton(::GetDlgItem(view, kBindButton));
+        HWND box = WaitForMessage(nullptr);
+        return box && e2e::MessageBoxText(box) == ask && e2e::AnswerMessageBox(box, answer);
+    };
+
+    // Cancel: no dialog, the edits stay unsaved.
+    ASSERT_TRUE(edit());
+    ASSERT_TRUE(bindAnswering(IDCANCEL));
+    EXPECT_EQ(nullptr, WaitForDialog(m_session.program.ProcessId(), kEnglish.bind, 1500));
+    EXPECT_EQ(0u, hosts());
+    EXPECT_TRUE(saveEnabled());
+
+    // No: the stored profile is read again, and the bind saves only the binding.
+    ASSERT_TRUE(bindAnswering(IDNO));
+    HWND dlg = WaitForDialog(m_session.program.ProcessId(), kEnglish.bind, kStepMs);
+    ASSERT_NE(nullptr, dlg);
+    EXPECT_TRUE(e2e::WaitUntil([&] { return hosts() == 2 && !saveEnabled(); }, kStepMs));
+    Choose(dlg, 1045, 1);
+    ASSERT_TRUE(Press(dlg, IDOK));
+    EXPECT_TRUE(e2e::WaitUntil(
+        [&] { return GetString64(local, L"AdapterName") == m_adapters[1].name; }, kStepMs));
+    EXPECT_EQ(2u, stored());
+    EXPECT_FALSE(saveEnabled());
+
+    // Yes: the edits are saved with the binding, and nothing is left unsaved.
+    ASSERT_TRUE(edit());
+    ASSERT_TRUE(bindAnswering(IDYES));
+    dlg = WaitForDialog(m_session.program.ProcessId(), kEnglish.bind, kStepMs);
+    ASSERT_NE(nullptr, dlg);
+    Choose(dlg, 1045, 0);
+    ASSERT_TRUE(Press(dlg, IDOK));
+    EXPECT_TRUE(e2e::WaitUntil(
+        [&] { return GetString64(local, L"AdapterName") == m_adapters[0].name; }, kStepMs));
+    EXPECT_EQ(0u, stored());
+    EXPECT_TRUE(e2e::WaitUntil([&] { return !saveEnabled(); }, kStepMs));
+    EXPECT_EQ(0u, hosts());
+    // Closing asks nothing more.
+    EXPECT_TRUE(m_session.Close());
+}
+
 TEST_F(KorTwoAdapters, BindingPreselectsTheStoredAdapterAndStoresOnlyItsName)
 {
     // KOR01 bound to the second adapter, with values the bind must leave alone.
@@ -466,7 +539,8 @@ TEST_F(KorProfiles, RemovingTheOnlyProfileLeavesNoneAndTheKorCommandsReadNoSlot)
     StartTool();
     HWND dlg = Open(kRemove, kEnglish.remove);
     ASSERT_NE(nullptr, dlg);
-    ASSERT_TRUE(Press(dlg, IDOK));
+    ASSERT_TRUE(ConfirmRemoval(dlg, L"KOR01", 0));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !::IsWindow(dlg); }, kStepMs));
     EXPECT_TRUE(m_log->WaitFor("-KOR01\r\n")) << m_log->Text();
     EXPECT_FALSE(KeyExists(Key(L"Localhost", 1)));
     // The list's reload asks for a profile; meanwhile the Kor commands find no current one.
@@ -479,4 +553,182 @@ TEST_F(KorProfiles, RemovingTheOnlyProfileLeavesNoneAndTheKorCommandsReadNoSlot)
     EXPECT_TRUE(m_session.program.IsRunning());
     EXPECT_TRUE(e2e::AnswerMessageBox(box, IDCANCEL));
     EXPECT_TRUE(m_session.program.WaitForExit(kStepMs)) << "Cancel closes the tool";
+}
+
+// --- boxes raised over a profile dialog, and a store that fails ------------------------------
+
+namespace
+{
+// A left click with the mouse in the middle of a window (through the X server).
+bool MouseClick(HWND window)
+{
+    RECT r;
+    ::GetWindowRect(window, &r);
+    return e2e::Xdo("mousemove " + std::to_string((r.left + r.right) / 2) + " " +
+                    std::to_string((r.top + r.bottom) / 2) + " click 1");
+}
+
+// A point of the dialog's OK or Cancel button that the box does not cover, in screen
+// coordinates; false when the box covers both.
+bool UncoveredButtonPoint(HWND dialog, HWND box, POINT& point)
+{
+    RECT boxRect;
+    ::GetWindowRect(box, &boxRect);
+    for (int id : {IDOK, IDCANCEL}) {
+        RECT r;
+        ::GetWindowRect(::GetDlgItem(dialog, id), &r);
+        for (int y = r.top + 2; y < r.bottom - 1; y += 3) {
+            for (int x = r.left + 2; x < r.right - 1; x += 3) {
+                POINT p = {x, y};
+                if (!::PtInRect(&boxRect, p)) {
+                    point = p;
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+// The box of the tool is owned by the dialog, which stays disabled under it: a click with the
+// mouse on the dialog's OK (or Cancel) where the box leaves it visible does nothing (no second
+// box, no end of the dialog).
+void ExpectOwnedAndRefusingClicks(HWND box, HWND dialog, DWORD pid)
+{
+    EXPECT_EQ(::GetWindow(box, GW_OWNER), dialog);
+    EXPECT_FALSE(::IsWindowEnabled(dialog));
+    POINT p;
+    if (!UncoveredButtonPoint(dialog, box, p)) {
+        // The box hides the small dialog: moved below it, as a user drags it aside.
+        RECT d, b;
+        ::GetWindowRect(dialog, &d);
+        ::GetWindowRect(box, &b);
+        ::SetWindowPos(box, nullptr, b.left, d.bottom + 10, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ::Sleep(300);
+    }
+    ASSERT_TRUE(UncoveredButtonPoint(dialog, box, p)) << "the box covers both buttons";
+    ASSERT_TRUE(
+        e2e::Xdo("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1"));
+    ::Sleep(800);
+    int boxes = 0;
+    for (HWND h : e2e::TopLevelWindows(L"#32770", pid))
+        if (::IsWindowVisible(h) && ::GetDlgItem(h, 0xFFFF))
+            ++boxes;
+    EXPECT_EQ(1, boxes) << "the dialog under the box took the click";
+    EXPECT_TRUE(::IsWindow(dialog));
+    EXPECT_TRUE(::IsWindow(box));
+}
+
+// The box answered with Enter: the dialog under it is live again; Escape cancels it.
+void AnswerThenCancelTheDialog(HWND box, HWND dialog)
+{
+    ASSERT_TRUE(e2e::Xdo("key Return"));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !::IsWindow(box); }, kStepMs));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return ::IsWindowEnabled(dialog) != FALSE; }, kStepMs));
+    ASSERT_TRUE(e2e::Xdo("key Escape"));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !::IsWindow(dialog); }, kStepMs));
+}
+} // namespace
+
+TEST_F(KorTwoAdapters, AFailedSaveInCreationAndBindIsToldByTheDialogThatStaysOpen)
+{
+    ASSERT_TRUE(cnfkor_e2e::SeedProfile(1));
+    StartTool();
+    const DWORD pid = m_session.program.ProcessId();
+    ASSERT_TRUE(cnfkor_e2e::MakeStoreRefuseWrites());
+    const std::wstring saveFailed = L"Unable to save the new configuration.";
+
+    // Configuration > Create profile, OK with Enter: the save fails.
+    ASSERT_TRUE(e2e::BringToFront(m_session.frame));
+    ASSERT_TRUE(e2e::Xdo("key --delay 40 alt+c c"));
+    HWND dlg = WaitForDialog(pid, kEnglish.create, kStepMs);
+    ASSERT_NE(nullptr, dlg);
+    ASSERT_TRUE(e2e::Xdo("key Return"));
+    HWND box = WaitForMessage(dlg);
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ(saveFailed, e2e::MessageBoxText(box));
+    ::Sleep(500);
+    EXPECT_TRUE(
+        e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(L"profile_create_save_failed_en.png")));
+    ExpectOwnedAndRefusingClicks(box, dlg, pid);
+    // The dialog stays; cancelled, nothing is created, nothing declared.
+    AnswerThenCancelTheDialog(box, dlg);
+    ::Sleep(1000);
+    EXPECT_EQ(std::vector<std::wstring>{L"KOR01"}, ToolProfiles());
+    EXPECT_EQ("", m_log->Text());
+    EXPECT_EQ(nullptr, e2e::FindMessageBox(pid));
+
+    // Bind..., an adapter chosen with the keyboard, Enter: the save fails the same way.
+    HWND view = ::GetDlgItem(m_session.frame, 59648);
+    ASSERT_TRUE(MouseClick(::GetDlgItem(view, kBindButton)));
+    dlg = WaitForDialog(pid, kEnglish.bind, kStepMs);
+    ASSERT_NE(nullptr, dlg);
+    ASSERT_TRUE(e2e::Xdo("key Down"));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return ::IsWindowEnabled(::GetDlgItem(dlg, IDOK)) != FALSE; },
+                               kStepMs));
+    ASSERT_TRUE(e2e::Xdo("key Return"));
+    box = WaitForMessage(dlg);
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ(saveFailed, e2e::MessageBoxText(box));
+    ExpectOwnedAndRefusingClicks(box, dlg, pid);
+    AnswerThenCancelTheDialog(box, dlg);
+    EXPECT_FALSE(KeyExists(Key(L"Localhost", 1)));
+}
+
+TEST_F(KorTwoAdapters, AFailedKeyDeletionKeepsTheProfileAndWithdrawsNothing)
+{
+    ASSERT_TRUE(cnfkor_e2e::SeedProfile(1));
+    ASSERT_TRUE(cnfkor_e2e::SeedProfile(2));
+    // Another tool's key below Localhost2: the key cannot be deleted.
+    ASSERT_TRUE(e2e::RegSetDword64(Key(L"Localhost", 2) + L"\\Other", L"Kept", 1));
+    StartTool();
+    const DWORD pid = m_session.program.ProcessId();
+    ASSERT_TRUE(e2e::BringToFront(m_session.frame));
+    ASSERT_TRUE(e2e::Xdo("key --delay 40 alt+c r"));
+    HWND dlg = WaitForDialog(pid, kEnglish.remove, kStepMs);
+    ASSERT_NE(nullptr, dlg);
+    // KOR02 chosen with the keyboard, removed with Enter.
+    ASSERT_TRUE(e2e::Xdo("key Down"));
+    ASSERT_EQ(1, e2e::ComboBoxSelection(::GetDlgItem(dlg, 1046)));
+    ASSERT_TRUE(e2e::Xdo("key Return"));
+    // The removal asks first: Yes.
+    HWND question = WaitForMessage(dlg);
+    ASSERT_NE(nullptr, question);
+    ASSERT_TRUE(e2e::AnswerMessageBox(question, IDYES));
+    HWND box = WaitForMessage(dlg);
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ(L"Unable to remove profile KOR02 from the configuration.\nThe profile is kept.",
+              e2e::MessageBoxText(box));
+    ::Sleep(500);
+    EXPECT_TRUE(e2e::SaveScreenshot(cnfkor_e2e::ScreenshotPath(L"profile_remove_failed_en.png")));
+    ExpectOwnedAndRefusingClicks(box, dlg, pid);
+    ASSERT_TRUE(e2e::Xdo("key Return"));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !::IsWindow(dlg); }, kStepMs));
+    // The profile stays, in the tool and in the store, and is not withdrawn.
+    ::Sleep(1500);
+    EXPECT_EQ((std::vector<std::wstring>{L"KOR01", L"KOR02"}), ToolProfiles());
+    EXPECT_TRUE(KeyExists(Key(L"Localhost", 2)));
+    EXPECT_TRUE(KeyExists(Key(L"Connections", 2)));
+    EXPECT_EQ(std::string::npos, m_log->Text().find("-KOR02")) << m_log->Text();
+    EXPECT_EQ(nullptr, e2e::FindMessageBox(pid));
+    EXPECT_TRUE(e2e::RegDeleteTree64(Key(L"Localhost", 2) + L"\\Other"));
+}
+
+TEST_F(KorTwoAdapters, ACreatedProfileShowsItsDriverStateAtOnce)
+{
+    ASSERT_TRUE(cnfkor_e2e::SeedProfile(2));
+    StartTool();
+    // Instance 1 runs (left over from an earlier profile KOR01) while KOR02 is current.
+    ::PostMessageW(m_session.frame, WM_COMMAND, MAKEWPARAM(0xFFFF, 1), 1);
+    ::Sleep(600);
+    EXPECT_TRUE(m_session.ShowsDriverState(false, kStepMs));
+    // KOR01 created with the keyboard: it is current, and the status bar shows it running.
+    ASSERT_TRUE(e2e::BringToFront(m_session.frame));
+    ASSERT_TRUE(e2e::Xdo("key --delay 40 alt+c c"));
+    HWND dlg = WaitForDialog(m_session.program.ProcessId(), kEnglish.create, kStepMs);
+    ASSERT_NE(nullptr, dlg);
+    ASSERT_TRUE(e2e::Xdo("key Return"));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !::IsWindow(dlg); }, kStepMs));
+    EXPECT_TRUE(m_session.ShowsDriverState(true, kStepMs));
 }

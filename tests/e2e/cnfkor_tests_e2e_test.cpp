@@ -15,12 +15,19 @@
 #include <string>
 #include <vector>
 
+using cnfkor_e2e::Enabled;
+using cnfkor_e2e::FindDialog;
+using cnfkor_e2e::ItemText;
+using cnfkor_e2e::Narrow;
+using cnfkor_e2e::OpenDialog;
+using cnfkor_e2e::SeedHosts;
 using cnfkor_e2e::Session;
+using cnfkor_e2e::WaitClosed;
 
 namespace
 {
 const DWORD kStart = 60000;
-const DWORD kStep = 15000;
+const DWORD kStep = cnfkor_e2e::kStep;
 
 const UINT kMirror = 3000, kPing = 3001, kOptions = 3004, kAbout = 57664;
 const int kPingButton = 3007, kPingStation = 1017, kPingReply = 1018, kPingSummary = 1061,
@@ -31,74 +38,6 @@ bool SilentNetwork()
 {
     const char* value = std::getenv("KOR_SILENT_NETWORK");
     return value && std::strcmp(value, "1") == 0;
-}
-
-struct Host {
-    const wchar_t* id;
-    bool dns;
-    const wchar_t* ip; // dotted, for a host reached by address
-    DWORD velt;
-};
-
-// Profile n with these remote hosts (local VELT address 0.1 unless given, adapter 0).
-bool SeedHosts(int n, const std::vector<Host>& hosts, DWORD localVelt = 0x0100)
-{
-    wchar_t name[64];
-    std::swprintf(name, 64, L"%ls\\Localhost%i", cnfkor_e2e::kAppKey, n);
-    std::wstring local = name;
-    std::swprintf(name, 64, L"%ls\\Connections%i", cnfkor_e2e::kAppKey, n);
-    std::wstring conn = name;
-    bool ok =
-        e2e::RegSetDword64(local, L"Velt", localVelt) && e2e::RegSetDword64(local, L"Adapter", 0) &&
-        e2e::RegSetDword64(local, L"IpFixed", 0) &&
-        e2e::RegSetString64(local, L"AdapterName", L"{4D36E972-E325-11CE-BFC1-08002BE10318}") &&
-        e2e::RegSetDword64(conn, L"Number", static_cast<DWORD>(hosts.size()));
-    for (size_t i = 0; ok && i < hosts.size(); ++i) {
-        auto value = [&](const wchar_t* prefix) {
-            wchar_t v[32];
-            std::swprintf(v, 32, L"%ls%02i", prefix, static_cast<int>(i));
-            return std::wstring(v);
-        };
-        ok = e2e::RegSetString64(conn, value(L"Id").c_str(), hosts[i].id) &&
-             e2e::RegSetDword64(conn, value(L"NoDyn").c_str(), 0) &&
-             e2e::RegSetDword64(conn, value(L"UseDNS").c_str(), hosts[i].dns ? 1 : 0) &&
-             e2e::RegSetDword64(conn, value(L"Velt").c_str(), hosts[i].velt) &&
-             e2e::RegSetString64(conn, value(L"Ip").c_str(),
-                                 hosts[i].dns ? L"0.0.0.0" : hosts[i].ip);
-    }
-    return ok;
-}
-
-// A visible dialog of the program with this caption, or null.
-HWND FindDialog(DWORD pid, const std::wstring& caption)
-{
-    for (HWND hWnd : e2e::TopLevelWindows(L"#32770", pid)) {
-        if (::IsWindowVisible(hWnd) && e2e::WindowText(hWnd) == caption)
-            return hWnd;
-    }
-    return nullptr;
-}
-
-// Posts a menu command to the main window and waits for the dialog it opens.
-HWND OpenDialog(Session& s, UINT command, const std::wstring& caption)
-{
-    ::PostMessageW(s.frame, WM_COMMAND, command, 0);
-    HWND dialog = nullptr;
-    e2e::WaitUntil([&] { return (dialog = FindDialog(s.program.ProcessId(), caption)) != nullptr; },
-                   kStep);
-    // Its controls are filled by WM_INITDIALOG, before it is shown.
-    return dialog;
-}
-
-bool WaitClosed(HWND dialog, DWORD timeoutMs = kStep)
-{
-    return e2e::WaitUntil([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); },
-                          timeoutMs);
-}
-
-bool Enabled(HWND dialog, int id)
-{
-    return ::IsWindowEnabled(::GetDlgItem(dialog, id)) != FALSE;
 }
 
 // Id of the control with the keyboard focus in the dialog's thread; 0 when none has it.
@@ -118,19 +57,6 @@ int FocusedId(HWND dialog)
 bool WaitFocus(HWND dialog, int id)
 {
     return e2e::WaitUntil([&] { return FocusedId(dialog) == id; }, kStep);
-}
-
-std::wstring ItemText(HWND dialog, int id)
-{
-    return e2e::WindowText(::GetDlgItem(dialog, id));
-}
-
-std::string Narrow(const std::wstring& text)
-{
-    std::string out;
-    for (wchar_t c : text)
-        out += c < 128 ? static_cast<char>(c) : '?';
-    return out;
 }
 
 // Waits for the end of a run: the run button enabled again with the summary shown.
@@ -321,7 +247,8 @@ TEST_F(CnfKorLoopback, AboutBoxShowsTheVersions)
         ASSERT_TRUE(s.WaitForMainWindow(kStart));
         HWND dlg = OpenDialog(s, kAbout, french ? L"A propos de CNFKOR" : L"About CNFKOR");
         ASSERT_NE(nullptr, dlg) << french;
-        EXPECT_EQ(L"Version 1.0 (IE01 - Build 1)", ItemText(dlg, 1041));
+        // The product's one version (res/kor_version.h): the monitor's About page reads the same.
+        EXPECT_EQ(L"Version 3.2 (IE12 - Build 12)", ItemText(dlg, 1041));
         EXPECT_TRUE(std::regex_match(
             ItemText(dlg, 1042), std::wregex(L"WINDOWS NT V[0-9]+\\.[0-9]+ \\(Build [0-9]+\\)")))
             << Narrow(ItemText(dlg, 1042));
@@ -579,56 +506,17 @@ protected:
         CnfKorLoopback::SetUp();
         if (IsSkipped())
             return;
-        const char* sim = std::getenv("KOR_SIM_DIR");
-        std::wstring exe =
-            sim ? e2e::HostPathToWindows(std::string(sim) + "/RemoteStation.exe") : std::wstring();
-        if (exe.empty() || ::GetFileAttributesW(exe.c_str()) == INVALID_FILE_ATTRIBUTES)
+        if (!m_stations.Available())
             GTEST_SKIP() << "no remote-station stand-in (KOR_SIM_DIR)";
-        wchar_t temp[MAX_PATH];
-        ::GetTempPathW(MAX_PATH, temp);
-        m_log = std::wstring(temp) + L"kor_e2e_stations.log";
-        ::DeleteFileW(m_log.c_str());
-        ASSERT_TRUE(m_stations.Start(exe, L"-L \"" + m_log +
-                                              L"\" 127.0.0.2=good 127.0.0.3=silent "
-                                              L"127.0.0.5=half"));
-        ASSERT_TRUE(e2e::WaitUntil(
-            [&] {
-                std::string log = ReadLog();
-                return log.find("127.0.0.2 ready") != std::string::npos &&
-                       log.find("127.0.0.3 ready") != std::string::npos &&
-                       log.find("127.0.0.5 ready") != std::string::npos;
-            },
-            kStep))
-            << ReadLog();
+        ASSERT_TRUE(m_stations.Start({L"127.0.0.2=good", L"127.0.0.3=silent", L"127.0.0.5=half"}))
+            << m_stations.Log();
         ASSERT_TRUE(SeedHosts(1, {{L"GOOD", false, L"127.0.0.2", 0x0501},
                                   {L"SILENT", false, L"127.0.0.3", 0x0601},
                                   {L"REFUSED", false, L"127.0.0.9", 0x0701},
                                   {L"HALF", false, L"127.0.0.5", 0x0801}}));
         ASSERT_TRUE(cnfkor_e2e::SeedTestOptions(2, 128, 1, 2, 128, 1));
     }
-    void TearDown() override
-    {
-        m_stations.Terminate();
-        CnfKorLoopback::TearDown();
-    }
-
-    std::string ReadLog() const
-    {
-        std::string text;
-        HANDLE h = ::CreateFileW(m_log.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 nullptr, OPEN_EXISTING, 0, nullptr);
-        if (h == INVALID_HANDLE_VALUE)
-            return text;
-        char buf[4096];
-        DWORD got = 0;
-        while (::ReadFile(h, buf, sizeof(buf), &got, nullptr) && got)
-            text.append(buf, got);
-        ::CloseHandle(h);
-        return text;
-    }
-
-    e2e::Program m_stations;
-    std::wstring m_log;
+    cnfkor_e2e::RemoteStations m_stations;
 };
 
 TEST_F(CnfKorMirror, RunsListEveryOutcomeAndTheSummary)
@@ -681,7 +569,7 @@ TEST_F(CnfKorMirror, RunsListEveryOutcomeAndTheSummary)
     }
     Shot(L"mirror_run_en.png", dlg);
     // The station saw the request bytes of the local address 0.1 to 1.5, gate 0 then 4.
-    EXPECT_NE(std::string::npos, ReadLog().find("127.0.0.2 request #"));
+    EXPECT_NE(std::string::npos, m_stations.Log().find("127.0.0.2 request #"));
 
     // During a run against the silent station the controls wait; Close ends the dialog
     // after the request in progress.
@@ -751,8 +639,8 @@ TEST_F(CnfKorMirror, TheWireCarriesTheDialogsValues)
     // source network 2 with gate 1, destination station 9, destination network 3 with gate 4.
     // Payload: FA 00, then the data bytes 00 01 02.
     EXPECT_EQ("00 00 00 01 00 0B 00 F0 07 21 09 34 FA 00 00 01 02",
-              LastRequest(ReadLog(), "127.0.0.2"))
-        << ReadLog();
+              LastRequest(m_stations.Log(), "127.0.0.2"))
+        << m_stations.Log();
     e2e::ClickButton(::GetDlgItem(dlg, IDOK));
     EXPECT_TRUE(WaitClosed(dlg));
     EXPECT_TRUE(s.Close());
@@ -777,13 +665,14 @@ TEST_F(CnfKorMirror, KeyboardRunsAndEscDuringAStalledReply)
     Shot(L"mirror_keyboard_en.png", dlg);
 
     ::SendMessageW(::GetDlgItem(dlg, kMirrorStation), CB_SETCURSEL, 3, 0); // HALF
-    const size_t halves = ReadLog().size();
+    const size_t halves = m_stations.Log().size();
     ASSERT_TRUE(e2e::Xdo("key Return"));
     ASSERT_TRUE(e2e::WaitUntil([&] { return !Enabled(dlg, kMirrorButton); }, kStep));
     EXPECT_TRUE(WaitFocus(dlg, IDOK)) << "focus on " << FocusedId(dlg) << " during the run";
     ASSERT_TRUE(e2e::WaitUntil(
-        [&] { return ReadLog().find("127.0.0.5 half sent", halves) != std::string::npos; }, kStep))
-        << ReadLog();
+        [&] { return m_stations.Log().find("127.0.0.5 half sent", halves) != std::string::npos; },
+        kStep))
+        << m_stations.Log();
     EXPECT_TRUE(e2e::ListBoxLines(reply).empty()) << "the first request is still waiting";
     Shot(L"mirror_stalled_en.png", dlg);
     const DWORD start = ::GetTickCount();
@@ -827,11 +716,12 @@ TEST_F(CnfKorMirror, ClosingTheToolDuringAStalledReply)
     HWND dlg = OpenDialog(s, kMirror, L"KALDE MIRROR");
     ASSERT_NE(nullptr, dlg);
     ::SendMessageW(::GetDlgItem(dlg, kMirrorStation), CB_SETCURSEL, 3, 0); // HALF
-    const size_t halves = ReadLog().size();
+    const size_t halves = m_stations.Log().size();
     e2e::ClickButton(::GetDlgItem(dlg, kMirrorButton));
     ASSERT_TRUE(e2e::WaitUntil(
-        [&] { return ReadLog().find("127.0.0.5 half sent", halves) != std::string::npos; }, kStep))
-        << ReadLog();
+        [&] { return m_stations.Log().find("127.0.0.5 half sent", halves) != std::string::npos; },
+        kStep))
+        << m_stations.Log();
     const DWORD start = ::GetTickCount();
     ::PostMessageW(s.frame, WM_CLOSE, 0, 0);
     EXPECT_TRUE(e2e::WaitUntil([&] { return !::IsWindow(s.frame); }, 2000 + 1000))
@@ -915,10 +805,7 @@ TEST_F(CnfKorSilent, ClosingTheToolDuringARunEndsItCleanly)
 
 // Close, Esc and the close box during a run: the dialog closes after the request in progress,
 // with no request after it.
-struct CloseWay {
-    const char* name;
-    void (*close)(HWND dialog);
-};
+using cnfkor_e2e::CloseWay;
 
 class CnfKorSilentClose : public CnfKorSilent, public ::testing::WithParamInterface<CloseWay>
 {
@@ -967,5 +854,5 @@ INSTANTIATE_TEST_SUITE_P(
         CloseWay{"CloseButton", [](HWND d) { e2e::ClickButton(::GetDlgItem(d, IDOK)); }},
         CloseWay{"Escape", [](HWND d) { ::PostMessageW(d, WM_COMMAND, IDCANCEL, 0); }},
         CloseWay{"CloseBox", [](HWND d) { ::PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); }}),
-    [](const ::testing::TestParamInfo<CloseWay>& param) { return param.param.name; });
+    cnfkor_e2e::CloseWayName);
 } // namespace

@@ -2,8 +2,10 @@
 // it works the running configuration tool as a user would and saves a picture of each step
 // into a folder:
 //   1-main.png      the main window with the current profile's remote hosts
-//   2-mirror.png    a mirror run against a station that refuses the connection
+//   2-mirror.png    a mirror run against the first station, which answers
+//   2-mirror-refused.png  a mirror run against a station that refuses the connection
 //   3-ping.png      a ping run against the first station
+//   3-survey.png    a survey pass over the profile's stations, the first one's plot shown
 //   4-running.png   the main window after Start, with the running icon sequence
 //   5-monitor.png   the monitor's sheet of the started instance
 // then stops the instance again and closes the tool. It prints the name of each picture.
@@ -85,6 +87,37 @@ bool TestRun(HWND frame, UINT command, const wchar_t* caption, int stationCombo,
     return ended && shot;
 }
 
+// Test > Survey: one pass over the profile's stations; the first row's plot shows.
+bool SurveyPass(HWND frame)
+{
+    ::PostMessageW(frame, WM_COMMAND, 3100, 0);
+    const DWORD pid = WindowPid(frame);
+    HWND dlg = nullptr;
+    e2e::WaitUntil(
+        [&] {
+            for (HWND hWnd : e2e::TopLevelWindows(L"#32770", pid))
+                if (::IsWindowVisible(hWnd) && ::GetDlgItem(hWnd, 4101))
+                    dlg = hWnd;
+            return dlg != nullptr;
+        },
+        kWait);
+    if (!dlg) {
+        std::fwprintf(stderr, L"tour: no survey dialog\n");
+        return false;
+    }
+    HWND start = ::GetDlgItem(dlg, 4106);
+    e2e::ClickButton(start);
+    // Running (Stop enabled), then ended (Start enabled again).
+    e2e::WaitUntil([&] { return ::IsWindowEnabled(::GetDlgItem(dlg, 4107)) != FALSE; }, kWait);
+    const bool ended = e2e::WaitUntil([&] { return ::IsWindowEnabled(start) != FALSE; }, 60000);
+    const bool shot = Shot(L"3-survey.png", dlg);
+    e2e::ClickButton(::GetDlgItem(dlg, IDOK));
+    e2e::WaitUntil([&] { return !::IsWindow(dlg); }, kWait);
+    if (!ended)
+        std::fwprintf(stderr, L"tour: the survey pass did not end in time\n");
+    return ended && shot;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -114,9 +147,12 @@ int main(int argc, char** argv)
     bool ok = Shot(L"1-main.png", frame);
 
     // Test menu: the mirror and ping dialogs (the mirror test needs the driver stopped).
-    ok = TestRun(frame, 3000, L"KALDE MIRROR", 1005, 3005, 1060, mirrorStation, L"2-mirror.png",
-                 60000) && ok;
+    ok = TestRun(frame, 3000, L"KALDE MIRROR", 1005, 3005, 1060, 0, L"2-mirror.png", 60000) && ok;
+    ok = TestRun(frame, 3000, L"KALDE MIRROR", 1005, 3005, 1060, mirrorStation,
+                 L"2-mirror-refused.png", 60000) &&
+         ok;
     ok = TestRun(frame, 3001, L"ICMP PING", 1017, 3007, 1061, 0, L"3-ping.png", 60000) && ok;
+    ok = SurveyPass(frame) && ok;
 
     // Kor > Start: the launcher service starts the driver and its monitor, which reports.
     ::PostMessageW(frame, WM_COMMAND, 3008, 0);

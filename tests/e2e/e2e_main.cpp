@@ -37,6 +37,13 @@ int main(int argc, char** argv)
                 *flag.value = e2e::HostPathToWindows(argv[i] + n);
         }
     }
+    if (!e2e::g_options.sim.empty()) {
+        // The tool runs the companion program through the shell's search: the stand-in is
+        // found first, in every scenario (a tool that cannot run it says so in a box).
+        wchar_t path[16384] = L"";
+        ::GetEnvironmentVariableW(L"PATH", path, 16384);
+        ::SetEnvironmentVariableW(L"PATH", (e2e::g_options.sim + L";" + path).c_str());
+    }
     if (!e2e::g_options.screenshots.empty())
         ::CreateDirectoryW(e2e::g_options.screenshots.c_str(), nullptr);
     return RUN_ALL_TESTS();

@@ -5,6 +5,7 @@
 //   kor_e2e_kordrv --kordrv=KorDrv.exe --sim=DIR_OF_KorDrvSys.exe --screenshots=DIR
 #include "tests/e2e/driver/e2e_driver.h"
 
+#include "shared/drv_block_ops.h"
 #include "shared/drv_block_win.h"
 #include "shared/drv_names.h"
 
@@ -14,6 +15,7 @@
 #include <commctrl.h>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <mutex>
 #include <sstream>
@@ -83,7 +85,8 @@ struct Captured {
         return code;
     }
     std::string Output() const { return ReadFileText(outPath); }
-    ~Captured()
+    // Ends the process if it still runs.
+    void End()
     {
         if (pi.hProcess) {
             if (::WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) {
@@ -93,6 +96,11 @@ struct Captured {
             ::CloseHandle(pi.hProcess);
             ::CloseHandle(pi.hThread);
         }
+        pi = {};
+    }
+    ~Captured()
+    {
+        End();
         if (!outPath.empty())
             ::DeleteFileW(outPath.c_str());
     }
@@ -110,8 +118,18 @@ struct StandIn {
                            L" -F \"" + scenarioPath + L"\" -T 300 -Q";
         if (!process.Start(cmd, L"kordrv_e2e_standin.txt"))
             return false;
+        m_instance = instance;
         return e2e::WaitUntil([&] { return IsInstanceRunning(instance - 1); }, kWait);
     }
+    // Ends the instance and starts it again with another scenario, as a reset does: the block
+    // goes once nothing holds it any more, and the new process makes a new one.
+    bool Restart(const std::string& scenario)
+    {
+        process.End();
+        return e2e::WaitUntil([&] { return !IsInstanceRunning(m_instance - 1); }, kWait) &&
+               Start(m_instance, scenario);
+    }
+    int m_instance = 0;
     ~StandIn() { ::DeleteFileW(scenarioPath.c_str()); } // read at its start already
 };
 
@@ -174,6 +192,11 @@ private:
     std::mutex m_mutex;
     std::vector<std::pair<WPARAM, LPARAM>> m_seen;
 };
+
+bool StartsWith(const std::wstring& text, const std::wstring& prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
 
 HWND FindSheet(int instance)
 {
@@ -274,10 +297,75 @@ HWND ActivePage(HWND sheet)
     return reinterpret_cast<HWND>(::SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
 }
 
-// Shows a page through the tray menu's command, and waits until it is the active one.
-HWND ShowPage(HWND sheet, UINT command, const wchar_t* caption)
+// A visible pop-up menu of the process.
+HWND FindMenu(DWORD pid)
 {
-    ::PostMessageW(sheet, WM_COMMAND, command, 0);
+    for (HWND hWnd : e2e::TopLevelWindows(L"#32768", pid))
+        if (::IsWindowVisible(hWnd))
+            return hWnd;
+    return nullptr;
+}
+
+// Entries of the icon's menu, in its order: show Restore, show tcp/Ip, show vElt, show Tune,
+// then, after a separator, About.
+enum TrayEntry { kRestore, kTcpIp, kVelt, kTune, kAbout };
+
+// Where an entry of an open menu window lies, for a click. Another process's menu cannot be
+// read under Wine: the rows are worked out from the window's height, which holds the frame (3
+// pixels above and below), five text rows and two separator rows of 9 pixels (the separator
+// and the empty last entry).
+POINT TrayMenuEntryPoint(HWND menu, TrayEntry entry)
+{
+    RECT r;
+    ::GetWindowRect(menu, &r);
+    const int frame = 3, separator = 9;
+    const int row = (r.bottom - r.top - 2 * frame - 2 * separator) / 5;
+    const int index = static_cast<int>(entry);
+    const int top = r.top + frame + row * index + (entry == kAbout ? separator : 0);
+    return {(r.left + r.right) / 2, top + row / 2};
+}
+
+bool XdoClick(POINT pt, int button)
+{
+    return e2e::Xdo("mousemove " + std::to_string(pt.x) + " " + std::to_string(pt.y) + " click " +
+                    std::to_string(button));
+}
+
+// Opens the icon's menu with a real right click on the first icon of the notification area,
+// as a user does; the open menu, null when none opened.
+HWND OpenTrayMenu(DWORD pid)
+{
+    POINT pt;
+    HWND menu = nullptr;
+    if (FirstTrayIconPoint(pt) && XdoClick(pt, 3))
+        e2e::WaitUntil([&] { return (menu = FindMenu(pid)) != nullptr; }, kWait);
+    return menu;
+}
+
+// Opens the icon's menu and chooses an entry with the mouse. False when the menu did not open
+// or did not close.
+bool ChooseFromTrayMenu(DWORD pid, TrayEntry entry, const wchar_t* shotName = nullptr)
+{
+    HWND menu = OpenTrayMenu(pid);
+    if (!menu)
+        return false;
+    if (shotName)
+        Shot(shotName);
+    return XdoClick(TrayMenuEntryPoint(menu, entry), 1) &&
+           e2e::WaitUntil([&] { return FindMenu(pid) == nullptr; }, kWait);
+}
+
+// Shows a page through the tray menu, and waits until it is the active one. The sheet is
+// hidden first with its Hide button: it opens over Wine's notification area, and under Wine the
+// icon's right click opens no menu while the sheet is shown.
+HWND ShowPage(HWND sheet, TrayEntry entry, const wchar_t* caption)
+{
+    if (::IsWindowVisible(sheet)) {
+        ::PostMessageW(::GetDlgItem(sheet, IDOK), BM_CLICK, 0, 0);
+        e2e::WaitUntil([&] { return !::IsWindowVisible(sheet); }, kWait);
+    }
+    if (!ChooseFromTrayMenu(WindowPid(sheet), entry))
+        return nullptr;
     HWND page = nullptr;
     e2e::WaitUntil(
         [&] {
@@ -287,6 +375,21 @@ HWND ShowPage(HWND sheet, UINT command, const wchar_t* caption)
         kWait);
     ::Sleep(300); // let it paint for the screenshot
     return page;
+}
+
+// Sends the stop request as the configuration tool does and waits for the monitor to end:
+// its exit code (a crash at exit shows there), STILL_ACTIVE when it still runs after
+// timeoutMs.
+DWORD StopMonitor(DWORD pid, DWORD timeoutMs = kWait)
+{
+    HANDLE process = ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    DWORD code = STILL_ACTIVE;
+    if (process && SignalStopRequest(pid) &&
+        ::WaitForSingleObject(process, timeoutMs) == WAIT_OBJECT_0)
+        ::GetExitCodeProcess(process, &code);
+    if (process)
+        ::CloseHandle(process);
+    return code;
 }
 
 // A visible dialog of the monitor other than its sheet (a box or the status list).
@@ -303,11 +406,6 @@ HWND WaitForBox(DWORD pid, HWND sheet)
     HWND box = nullptr;
     e2e::WaitUntil([&] { return (box = FindBox(pid, sheet)) != nullptr; }, kWait);
     return box;
-}
-
-bool StartsWith(const std::wstring& text, const std::wstring& prefix)
-{
-    return text.compare(0, prefix.size(), prefix) == 0;
 }
 
 const char kScenario[] = "velt 3 12\n"
@@ -345,10 +443,13 @@ TEST(KorDrvE2E, CommandLineErrorShowsMessage104)
 
 TEST(KorDrvE2E, StartupErrorStaysHiddenUntilStopThenShowsIt)
 {
+    ToolWindow tool;
+    const std::wstring logPath = TempPath(L"kordrv_e2e_log2.txt");
+    const std::string logLine = "logfile " + Narrow(logPath) + "\n";
     StandIn drv;
-    ASSERT_TRUE(drv.Start(2, std::string(kScenario) + "status 15\n"));
+    ASSERT_TRUE(drv.Start(2, std::string(kScenario) + logLine + "status 15\n"));
     e2e::Program monitor;
-    ASSERT_TRUE(monitor.Start(g_kordrv, L"-I2"));
+    ASSERT_TRUE(monitor.Start(g_kordrv, L"-I2 -L"));
     HWND sheet = nullptr;
     ASSERT_TRUE(e2e::WaitUntil([&] { return (sheet = FindSheet(2)) != nullptr; }, kWait));
     ::Sleep(1500);
@@ -359,9 +460,34 @@ TEST(KorDrvE2E, StartupErrorStaysHiddenUntilStopThenShowsIt)
     ASSERT_NE(nullptr, box);
     EXPECT_TRUE(
         StartsWith(e2e::MessageBoxText(box), L"Local host adapter or IP address not found"));
-    EXPECT_EQ(L"KOR Driver - KOR02", e2e::WindowText(box));
+    EXPECT_EQ(L"KOR Driver - KOR02 (stopped)", e2e::WindowText(box));
+    Shot(L"kordrv_startup_error_stopped", box);
+
+    // Unanswered, the box holds nothing of the instance: no title, "ended" said, and a new
+    // monitor of the instance (its log the same file) starts and runs beside it.
+    EXPECT_EQ(nullptr, FindSheet(2));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return tool.Seen().size() == 2; }, kWait));
+    EXPECT_EQ(0, tool.Seen()[1].second);
+    ASSERT_TRUE(drv.Restart(std::string(kScenario) + logLine));
+    CDriverBlock block;
+    ASSERT_TRUE(block.AttachSharedBlock(2));
+    e2e::Program next;
+    ASSERT_TRUE(next.Start(g_kordrv, L"-I2 -L"));
+    HWND nextSheet = nullptr;
+    ASSERT_TRUE(e2e::WaitUntil([&] { return (nextSheet = FindSheet(2)) != nullptr; }, kWait));
+    EXPECT_EQ(next.ProcessId(), WindowPid(nextSheet));
+    ::Sleep(1000);
+    EXPECT_TRUE(next.IsRunning());
+    EXPECT_EQ(0u, block.Block()->status) << "the new monitor could not open the log";
+    EXPECT_FALSE(::IsWindowVisible(nextSheet));
+    EXPECT_TRUE(monitor.IsRunning()) << "the box is still waiting for its answer";
+
     EXPECT_TRUE(e2e::AnswerMessageBox(box, IDOK));
     EXPECT_TRUE(monitor.WaitForExit(kWait));
+    EXPECT_EQ(0u, monitor.ExitCode());
+    EXPECT_EQ(nextSheet, FindSheet(2));
+    EXPECT_EQ(0u, StopMonitor(next.ProcessId()));
+    ::DeleteFileW(logPath.c_str());
 }
 
 TEST(KorDrvE2E, NormalRunThroughTrayPagesTuneAndStop)
@@ -395,6 +521,15 @@ TEST(KorDrvE2E, NormalRunThroughTrayPagesTuneAndStop)
     EXPECT_EQ(std::string("KORLOG01.TXT") == b.log_file_name, false); // the scenario's name
     Shot(L"kordrv_tray");
 
+    // The notification area shows the icon's own small image, not the big one shrunk.
+    {
+        e2e::IconReader small;
+        ASSERT_TRUE(small.Load(g_kordrv, {128}, ::GetSystemMetrics(SM_CXSMICON)));
+        POINT icon;
+        ASSERT_TRUE(FirstTrayIconPoint(icon));
+        EXPECT_EQ(128, small.IdentifyNear(icon, 4));
+    }
+
     // The mouse resting on the icon shows the tip with the instance.
     EXPECT_EQ(L"[1] Orvanta KOR Driver", HoverTrayIconTip(L"kordrv_tray_tip"));
 
@@ -402,7 +537,7 @@ TEST(KorDrvE2E, NormalRunThroughTrayPagesTuneAndStop)
     ASSERT_TRUE(DoubleClickTrayIcon());
     ASSERT_TRUE(e2e::WaitUntil([&] { return ::IsWindowVisible(sheet) != FALSE; }, kWait));
     EXPECT_EQ(L"KOR Driver - KOR01", e2e::WindowText(sheet));
-    HWND page = ShowPage(sheet, 32773, L"TCP/IP");
+    HWND page = ShowPage(sheet, kTcpIp, L"TCP/IP");
     ASSERT_NE(nullptr, page);
     EXPECT_EQ(L"station-host", ItemText(page, 1016));
     EXPECT_EQ(L"10.1.2.3", ItemText(page, 1004));
@@ -427,7 +562,7 @@ TEST(KorDrvE2E, NormalRunThroughTrayPagesTuneAndStop)
     EXPECT_TRUE(e2e::WaitUntil([&] { return !::IsWindow(status); }, kWait));
 
     // VELT page and its status list: every station, the redirection error included.
-    page = ShowPage(sheet, 32774, L"VELT");
+    page = ShowPage(sheet, kVelt, L"VELT");
     ASSERT_NE(nullptr, page);
     EXPECT_EQ(L"3.12", ItemText(page, 1004));
     EXPECT_EQ(L"2", ItemText(page, 1006));
@@ -452,7 +587,7 @@ TEST(KorDrvE2E, NormalRunThroughTrayPagesTuneAndStop)
     EXPECT_TRUE(e2e::WaitUntil([&] { return !::IsWindow(status); }, kWait));
 
     // Tune: the released thumb stores the rounded period.
-    page = ShowPage(sheet, 32776, L"Tune");
+    page = ShowPage(sheet, kTune, L"Tune");
     ASSERT_NE(nullptr, page);
     HWND slider = ::GetDlgItem(page, 1012);
     struct {
@@ -506,14 +641,24 @@ TEST(KorDrvE2E, NormalRunThroughTrayPagesTuneAndStop)
     EXPECT_TRUE(e2e::AnswerMessageBox(box, IDOK));
 
     // About: the program's version and the socket versions of the block.
-    page = ShowPage(sheet, 32775, L"About");
+    page = ShowPage(sheet, kAbout, L"About");
     ASSERT_NE(nullptr, page);
     EXPECT_EQ(L"Release Version 3.2 (IE12 - Build 12)", ItemText(page, 1023));
     EXPECT_EQ(L"WINDOWS Sockets V2.2 (V2.2 detected)", ItemText(page, 1020));
     EXPECT_TRUE(StartsWith(ItemText(page, 1021), L"WINDOWS NT V"));
     Shot(L"kordrv_page_about", sheet);
 
-    // Hide; a second monitor for the instance ends silently.
+    // A close by mouse at x = 4096 (a wide desktop) only hides the sheet, as every close does.
+    ::PostMessageW(sheet, WM_SYSCOMMAND, SC_CLOSE, MAKELPARAM(4096, 0));
+    EXPECT_TRUE(e2e::WaitUntil([&] { return !::IsWindowVisible(sheet); }, kWait));
+    ::Sleep(1000);
+    EXPECT_TRUE(monitor.IsRunning());
+    EXPECT_EQ(sheet, FindSheet(1));
+    EXPECT_EQ(1u, tool.Seen().size()) << "the monitor said it ended";
+
+    // Restore from the menu, then Hide; a second monitor for the instance ends silently.
+    ASSERT_TRUE(ChooseFromTrayMenu(monitor.ProcessId(), kRestore, L"kordrv_tray_menu"));
+    EXPECT_TRUE(e2e::WaitUntil([&] { return ::IsWindowVisible(sheet) != FALSE; }, kWait));
     ::PostMessageW(sheet, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(e2e::WaitUntil([&] { return !::IsWindowVisible(sheet); }, kWait));
     {
@@ -530,8 +675,7 @@ TEST(KorDrvE2E, NormalRunThroughTrayPagesTuneAndStop)
 
     // Stop request: status 1, acknowledgement, "ended", the log's last line.
     b.handles_opened = 3;
-    ASSERT_TRUE(SignalStopRequest(monitor.ProcessId()));
-    ASSERT_TRUE(monitor.WaitForExit(kWait));
+    ASSERT_EQ(0u, StopMonitor(monitor.ProcessId()));
     EXPECT_EQ(1u, b.status);
     EXPECT_EQ(0u, b.log_switch);
     ASSERT_TRUE(e2e::WaitUntil([&] { return tool.Seen().size() == 2; }, kWait));
@@ -568,10 +712,10 @@ TEST(KorDrvE2E, FrenchPagesAndStatusList)
     EXPECT_EQ(L"[3] Orvanta KOR Driver", HoverTrayIconTip(L"kordrv_fr_tray_tip"));
     ASSERT_TRUE(DoubleClickTrayIcon());
     ASSERT_TRUE(e2e::WaitUntil([&] { return ::IsWindowVisible(sheet) != FALSE; }, kWait));
-    HWND page = ShowPage(sheet, 32773, L"TCP/IP");
+    HWND page = ShowPage(sheet, kTcpIp, L"TCP/IP");
     ASSERT_NE(nullptr, page);
     Shot(L"kordrv_fr_page_tcpip", sheet);
-    EXPECT_EQ(L"VELT", e2e::WindowText(ShowPage(sheet, 32774, L"VELT")));
+    EXPECT_EQ(L"VELT", e2e::WindowText(ShowPage(sheet, kVelt, L"VELT")));
     Shot(L"kordrv_fr_page_velt", sheet);
     page = ActivePage(sheet);
     ::PostMessageW(::GetDlgItem(page, 1021), BM_CLICK, 0, 0);
@@ -582,16 +726,151 @@ TEST(KorDrvE2E, FrenchPagesAndStatusList)
     Shot(L"kordrv_fr_status_velt", status);
     ::PostMessageW(::GetDlgItem(status, IDOK), BM_CLICK, 0, 0);
     EXPECT_TRUE(e2e::WaitUntil([&] { return !::IsWindow(status); }, kWait));
-    page = ShowPage(sheet, 32776, L"R\u00e9glages");
+    page = ShowPage(sheet, kTune, L"R\u00e9glages");
     ASSERT_NE(nullptr, page);
     EXPECT_EQ(L"D\u00e9marrer le journal", ItemText(page, 1015));
     Shot(L"kordrv_fr_page_tune", sheet);
-    page = ShowPage(sheet, 32775, L"\u00c0 propos");
+    page = ShowPage(sheet, kAbout, L"\u00c0 propos");
     ASSERT_NE(nullptr, page);
     EXPECT_EQ(L"D\u00e9finitive - Version 3.2 (IE12 - Build 12)", ItemText(page, 1023));
     Shot(L"kordrv_fr_page_about", sheet);
-    ASSERT_TRUE(SignalStopRequest(pid));
-    EXPECT_TRUE(e2e::WaitUntil([&] { return FindSheet(3) == nullptr; }, kWait));
+    EXPECT_EQ(0u, StopMonitor(pid));
+    EXPECT_EQ(nullptr, FindSheet(3));
+}
+
+// A stop request while the user has something of the monitor open: the monitor closes it and
+// ends at once, says "ended" and leaves no title behind.
+TEST(KorDrvE2E, StopClosesWhatIsOpenAndEnds)
+{
+    ToolWindow tool;
+    StandIn drv;
+    ASSERT_TRUE(drv.Start(4, kScenario));
+    CDriverBlock block;
+    ASSERT_TRUE(block.AttachSharedBlock(4));
+    DRV_STATE_BLOCK& b = *block.Block();
+    // Each case opens something from the shown sheet; the returned window is waited for.
+    struct Case {
+        const char* what;
+        std::function<HWND(HWND sheet, DWORD pid)> open;
+    };
+    auto click = [](HWND page, int id, DWORD pid, HWND sheet) {
+        ::PostMessageW(::GetDlgItem(page, id), BM_CLICK, 0, 0);
+        return WaitForBox(pid, sheet);
+    };
+    const Case cases[] = {
+        {"status dialog",
+         [&](HWND sheet, DWORD pid) {
+             return click(ShowPage(sheet, kTcpIp, L"TCP/IP"), 1021, pid, sheet);
+         }},
+        {"reset question",
+         [&](HWND sheet, DWORD pid) {
+             return click(ShowPage(sheet, kTune, L"Tune"), 1014, pid, sheet);
+         }},
+        {"reset result box",
+         [&](HWND sheet, DWORD pid) {
+             HWND question = click(ShowPage(sheet, kTune, L"Tune"), 1014, pid, sheet);
+             HWND box = nullptr;
+             if (question && e2e::AnswerMessageBox(question, IDYES))
+                 e2e::WaitUntil(
+                     [&] {
+                         box = FindBox(pid, sheet);
+                         return box && StartsWith(e2e::MessageBoxText(box), L"Number of");
+                     },
+                     kWait);
+             return box;
+         }},
+        {"log error box",
+         [&](HWND sheet, DWORD pid) {
+             WriteTextField(b.log_file_name, "Z:\\no\\such\\folder\\kor.log");
+             b.log_switch = 0;
+             return click(ShowPage(sheet, kTune, L"Tune"), 1015, pid, sheet);
+         }},
+        {"tray menu", [&](HWND, DWORD pid) { return OpenTrayMenu(pid); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        e2e::Program monitor;
+        ASSERT_TRUE(monitor.Start(g_kordrv, L"-I4"));
+        HWND sheet = nullptr;
+        ASSERT_TRUE(e2e::WaitUntil([&] { return (sheet = FindSheet(4)) != nullptr; }, kWait));
+        ASSERT_TRUE(e2e::WaitUntil([&] { return TrayWindow() != nullptr; }, kWait));
+        ::Sleep(1000);
+        const size_t heard = tool.Seen().size();
+        HWND open = c.open(sheet, monitor.ProcessId());
+        ASSERT_NE(nullptr, open);
+        const DWORD stoppedAt = ::GetTickCount();
+        EXPECT_EQ(0u, StopMonitor(monitor.ProcessId(), 3000)) << "still open after 3 s";
+        EXPECT_LT(::GetTickCount() - stoppedAt, 3000u);
+        EXPECT_EQ(nullptr, FindSheet(4));
+        ASSERT_TRUE(e2e::WaitUntil([&] { return tool.Seen().size() == heard + 1; }, kWait));
+        EXPECT_EQ(0, tool.Seen().back().second);
+        monitor.Terminate(); // only when the check above failed
+    }
+}
+
+// A second monitor of a running instance, with its own log requested, leaves the first one's
+// block as it found it (it cannot open the log the first one holds), shown or quiet.
+TEST(KorDrvE2E, SecondMonitorLeavesTheFirstOnesStatusAlone)
+{
+    const std::wstring logPath = TempPath(L"kordrv_e2e_log5.txt");
+    const struct {
+        const char* what;
+        const char* scenario;
+    } cases[] = {{"shown", ""}, {"quiet", "quiet 1\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StandIn drv;
+        ASSERT_TRUE(drv.Start(5, std::string(kScenario) + "logfile " + Narrow(logPath) + "\n" +
+                                     c.scenario));
+        CDriverBlock block;
+        ASSERT_TRUE(block.AttachSharedBlock(5));
+        const DRV_STATE_BLOCK& b = *block.Block();
+        e2e::Program first;
+        ASSERT_TRUE(first.Start(g_kordrv, L"-I5 -L"));
+        HWND sheet = nullptr;
+        ASSERT_TRUE(e2e::WaitUntil(
+            [&] { return (sheet = FindSheet(5)) != nullptr && b.log_position > 0; }, kWait));
+        e2e::Program second;
+        ASSERT_TRUE(second.Start(g_kordrv, L"-I5 -L"));
+        ASSERT_TRUE(second.WaitForExit(kWait));
+        EXPECT_EQ(0u, second.ExitCode());
+        EXPECT_EQ(0u, b.status);
+        EXPECT_EQ(sheet, FindSheet(5));
+        EXPECT_EQ(0u, StopMonitor(first.ProcessId()));
+        first.Terminate(); // only when the check above failed
+    }
+    ::DeleteFileW(logPath.c_str());
+}
+
+// Monitors of one instance started at the same moment: one runs, the others end silently.
+TEST(KorDrvE2E, MonitorsStartedTogetherLeaveOne)
+{
+    StandIn drv;
+    ASSERT_TRUE(drv.Start(6, kScenario));
+    e2e::Program monitors[4];
+    for (e2e::Program& monitor : monitors)
+        ASSERT_TRUE(monitor.Start(g_kordrv, L"-I6"));
+    auto running = [&] {
+        int n = 0;
+        for (e2e::Program& monitor : monitors)
+            n += monitor.IsRunning() ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(e2e::WaitUntil([&] { return running() <= 1 && FindSheet(6) != nullptr; }, kWait));
+    ::Sleep(3000);
+    EXPECT_EQ(1, running());
+    size_t titled = 0;
+    for (HWND hWnd : e2e::TopLevelWindows(L"#32770"))
+        titled += e2e::WindowText(hWnd) == L"KOR Driver - KOR06" ? 1 : 0;
+    EXPECT_EQ(1u, titled);
+    for (e2e::Program& monitor : monitors) {
+        if (monitor.IsRunning()) {
+            EXPECT_EQ(monitor.ProcessId(), WindowPid(FindSheet(6)));
+            EXPECT_EQ(0u, StopMonitor(monitor.ProcessId()));
+        } else {
+            EXPECT_EQ(0u, monitor.ExitCode());
+        }
+    }
 }
 } // namespace
 

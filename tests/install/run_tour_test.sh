@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The README's run command as a user without a display meets it: standard input not a
 # terminal, so it takes its tour. Checked: exit code 0, every picture it names exists, the last
-# one is the contact sheet of at least 800x600, and nothing of its Wine session is left.
+# one is the contact sheet of at least 800x600, CnfKor is where the monitor looks for it, and
+# nothing of its Wine session is left.
 #   run_tour_test.sh BUILD
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -14,7 +15,7 @@ status=0
 fail() { echo "run_tour_test: $*" >&2; status=1; }
 [ $code -eq 0 ] || fail "scripts/run ended with $code"
 mapfile -t pictures < <(sed -n 's/^run: picture: //p' "$log")
-[ ${#pictures[@]} -ge 6 ] || fail "expected 5 pictures and the contact sheet, got ${#pictures[@]}"
+[ ${#pictures[@]} -ge 8 ] || fail "expected 7 pictures and the contact sheet, got ${#pictures[@]}"
 for p in "${pictures[@]}"; do
   [ -s "$p" ] || fail "missing picture $p"
 done
@@ -24,6 +25,10 @@ if [ ${#pictures[@]} -gt 0 ]; then
   read -r w h < <(identify -format '%w %h\n' "$sheet" 2>/dev/null || echo "0 0")
   { [ "$w" -ge 800 ] && [ "$h" -ge 600 ]; } || fail "contact sheet is ${w}x${h}, not at least 800x600"
 fi
+# CnfKor where the monitor's "Configure VELT - IP addresses" looks for it (the 32-bit system
+# folder of the 64-bit prefix), as the installer puts it, and the same program as built.
+placed=$build/run/prefix/drive_c/windows/syswow64/CnfKor.exe
+cmp -s "$placed" "$build/win32/cnfkor/CnfKor.exe" || fail "CnfKor.exe is not where the monitor looks for it: $placed"
 # Nothing of the run's Wine session is left: no process runs with its prefix.
 sleep 1
 left=$(grep -lsz "^WINEPREFIX=$build/run/prefix\$" /proc/[0-9]*/environ 2>/dev/null || true)

@@ -62,3 +62,58 @@ TEST(ToolCommandLine, TailAfterTheProgramName)
         EXPECT_EQ(std::wstring(c.tail), CommandLineTail(c.whole))
             << testing::PrintToString(std::wstring(c.whole));
 }
+
+// "/survey": its profile, passes and CSV file, and the first argument not understood.
+TEST(ToolCommandLine, Survey)
+{
+    const struct {
+        const wchar_t* tail;
+        ToolCommand command;
+        int profile;
+        std::uint32_t passes;
+        const wchar_t* csv;
+        const wchar_t* error;
+    } cases[] = {
+        {L"survey", ToolCommand::Window, 0, 1, L"", L""},
+        {L"-SURVEY", ToolCommand::Window, 0, 1, L"", L""},
+        {L"/survey", ToolCommand::Survey, 0, 1, L"", L""},
+        {L"/Survey KOR03", ToolCommand::Survey, 3, 1, L"", L""},
+        {L"/survey kor09 /passes 12", ToolCommand::Survey, 9, 12, L"", L""},
+        {L"/survey /passes 3 KOR01 /csv out.csv", ToolCommand::Survey, 1, 3, L"out.csv", L""},
+        {L"/survey /csv \"C:\\My files\\s.csv\"", ToolCommand::Survey, 0, 1, L"C:\\My files\\s.csv",
+         L""},
+        {L"/survey   -csv   a.csv  ", ToolCommand::Survey, 0, 1, L"a.csv", L""},
+        {L"/survey /passes 100000", ToolCommand::Survey, 0, 100000, L"", L""},
+        {L"/survey /passes 100001", ToolCommand::Survey, 0, 1, L"", L"/passes"},
+        {L"/survey /passes 0", ToolCommand::Survey, 0, 1, L"", L"/passes"},
+        {L"/survey /passes -1", ToolCommand::Survey, 0, 1, L"", L"/passes"},
+        {L"/survey /passes x", ToolCommand::Survey, 0, 1, L"", L"/passes"},
+        {L"/survey /passes", ToolCommand::Survey, 0, 1, L"", L"/passes"},
+        {L"/survey /passes 2 /passes 3", ToolCommand::Survey, 0, 1, L"", L"/passes"},
+        {L"/survey /csv", ToolCommand::Survey, 0, 1, L"", L"/csv"},
+        {L"/survey /csv \"\"", ToolCommand::Survey, 0, 1, L"", L"/csv"},
+        {L"/survey KOR10", ToolCommand::Survey, 0, 1, L"", L"KOR10"},
+        {L"/survey KOR00", ToolCommand::Survey, 0, 1, L"", L"KOR00"},
+        {L"/survey KOR1", ToolCommand::Survey, 0, 1, L"", L"KOR1"},
+        {L"/survey KOR01 KOR02", ToolCommand::Survey, 0, 1, L"", L"KOR02"},
+        {L"/survey /fast", ToolCommand::Survey, 0, 1, L"", L"/fast"},
+    };
+    for (const auto& c : cases) {
+        const ToolCommandLine line = ParseToolCommandLine(c.tail);
+        const std::string name = testing::PrintToString(std::wstring(c.tail));
+        EXPECT_EQ(c.command, line.command) << name;
+        EXPECT_EQ(std::wstring(c.error), line.error) << name;
+        EXPECT_EQ(c.profile, line.profile) << name;
+        EXPECT_EQ(c.passes, line.passes) << name;
+        EXPECT_EQ(std::wstring(c.csv), line.csvPath) << name;
+    }
+}
+
+TEST(ToolCommandLine, Split)
+{
+    EXPECT_EQ((std::vector<std::wstring>{L"/a", L"b c", L"d"}),
+              SplitCommandLine(L" /a \"b c\"  d "));
+    EXPECT_EQ((std::vector<std::wstring>{L""}), SplitCommandLine(L"\"\""));
+    EXPECT_EQ((std::vector<std::wstring>{L"x y"}), SplitCommandLine(L"x\" y\""));
+    EXPECT_TRUE(SplitCommandLine(L"   ").empty());
+}

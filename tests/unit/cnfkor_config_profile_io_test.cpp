@@ -278,14 +278,20 @@ TEST(CnfKorProfileIo, AutomaticDetectionIsStoredInverted)
     }
 }
 
-TEST(CnfKorProfileIo, NumberAboveTheTableLimitReadsTheFirstSixtyFour)
+// Profile 1 with a full table of 64 hosts H0..H63.
+bool SaveFullTable(MemoryStore& store)
 {
     CKorConfigData full;
     for (int i = 0; i < kMaxRemoteHosts; ++i)
         full.m_Connections[0].Add(Host(("H" + std::to_string(i)).c_str(), 0, 1,
                                        static_cast<std::uint16_t>(i), 0x0A000000u + i));
+    return SaveProfileTo(store, full, 0);
+}
+
+TEST(CnfKorProfileIo, NumberAboveTheTableLimitReadsTheFirstSixtyFour)
+{
     MemoryStore store;
-    ASSERT_TRUE(SaveProfileTo(store, full, 0));
+    ASSERT_TRUE(SaveFullTable(store));
     // Values of entries beyond 64 exist too: they are not read.
     store.SetText("Connections1", "Id64", "H64");
     store.SetNumber("Connections1", "UseDNS64", 0);
@@ -298,6 +304,41 @@ TEST(CnfKorProfileIo, NumberAboveTheTableLimitReadsTheFirstSixtyFour)
         EXPECT_TRUE(LoadProfileFrom(store, doc, 0)) << number;
         ASSERT_EQ(kMaxRemoteHosts, doc.m_Connections[0].GetSize()) << number;
         EXPECT_STREQ("H63", doc.m_Connections[0][63].Id);
+        // The cut is noted for the editor, which tells the user.
+        EXPECT_EQ(number, doc.m_LoadCut[0].storedHosts) << number;
+        EXPECT_EQ(0u, doc.m_LoadCut[0].cutNames) << number;
+    }
+}
+
+TEST(CnfKorProfileIo, ALoadNotesWhatItCutAndOnlyThat)
+{
+    MemoryStore store;
+    ASSERT_TRUE(SaveFullTable(store));
+    struct Case {
+        std::uint32_t number;
+        std::size_t name5, name9; // lengths of the stored names of entries 5 and 9
+        std::uint32_t storedHosts, cutNames;
+    };
+    const Case cases[] = {
+        {64, 2, 2, 0, 0},          // a full table: nothing cut
+        {64, 128, 128, 0, 0},      // names exactly as long as the field
+        {64, 129, 2, 0, 1},        // one name one character too long
+        {40, 300, 129, 0, 2},      // two long names in a shorter table
+        {65, 129, 2, 65, 1},       // both
+        {0xFFFFFFFFu, 2, 2, 0, 0}, // read as no entry at all
+    };
+    for (const Case& c : cases) {
+        store.SetNumber("Connections1", "Number", c.number);
+        store.SetText("Connections1", "Id05", std::string(c.name5, 'e'));
+        store.SetText("Connections1", "Id09", std::string(c.name9, 'n'));
+        CKorConfigData doc;
+        doc.m_LoadCut[0].storedHosts = 99; // what an earlier load noted goes
+        doc.m_LoadCut[1].cutNames = 7;     // another slot's note stays
+        ASSERT_TRUE(LoadProfileFrom(store, doc, 0)) << c.number;
+        EXPECT_EQ(c.storedHosts, doc.m_LoadCut[0].storedHosts) << c.number << " " << c.name5;
+        EXPECT_EQ(c.cutNames, doc.m_LoadCut[0].cutNames) << c.number << " " << c.name5;
+        EXPECT_EQ(c.storedHosts != 0 || c.cutNames != 0, doc.m_LoadCut[0].Any());
+        EXPECT_EQ(7u, doc.m_LoadCut[1].cutNames);
     }
 }
 

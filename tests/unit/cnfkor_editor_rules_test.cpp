@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -104,12 +105,12 @@ TEST(EditorForm, EachRuleAndTheFirstBrokenRuleInExchangeOrder)
         {"empty name is allowed", [](EditorFormTexts& t) { t.hostName.clear(); }, E::None,
          F::HostName, 0, 0},
         {"network 127", [](EditorFormTexts& t) { t.hostNet = "127"; }, E::None, F::HostName, 0, 0},
-        {"network 128", [](EditorFormTexts& t) { t.hostNet = "128"; }, E::OutOfRange, F::HostNet,
-         0, 127},
+        {"network 128", [](EditorFormTexts& t) { t.hostNet = "128"; }, E::OutOfRange, F::HostNet, 0,
+         127},
         {"network empty", [](EditorFormTexts& t) { t.hostNet = ""; }, E::NotInteger, F::HostNet, 0,
          0},
-        {"network letters", [](EditorFormTexts& t) { t.hostNet = "1a"; }, E::NotInteger,
-         F::HostNet, 0, 0},
+        {"network letters", [](EditorFormTexts& t) { t.hostNet = "1a"; }, E::NotInteger, F::HostNet,
+         0, 0},
         {"network beyond 16 bits", [](EditorFormTexts& t) { t.hostNet = "40000"; }, E::NotInteger,
          F::HostNet, 0, 0},
         {"separator of two", [](EditorFormTexts& t) { t.ipSep[1] = ".."; }, E::TooLong, F::IpSep2,
@@ -148,15 +149,17 @@ TEST(EditorForm, EachRuleAndTheFirstBrokenRuleInExchangeOrder)
         {"station of 4", [](EditorFormTexts& t) { t.stationText = "1234"; }, E::TooLong,
          F::StationText, 3, 0},
         // Order: the earlier field in the exchange is the one reported.
-        {"network before station", [](EditorFormTexts& t) { t.hostNet = "999", t.stationText = "x"; },
-         E::OutOfRange, F::HostNet, 0, 127},
+        {"network before station",
+         [](EditorFormTexts& t) { t.hostNet = "999", t.stationText = "x"; }, E::OutOfRange,
+         F::HostNet, 0, 127},
         {"local station before octets",
          [](EditorFormTexts& t) { t.localStation = "300", t.ip[0] = "300"; }, E::OutOfRange,
          F::LocalStation, 0, 254},
         {"octets before station", [](EditorFormTexts& t) { t.ip[3] = "x", t.stationText = "x"; },
          E::NotInteger, F::Ip4, 0, 0},
-        {"name before network", [](EditorFormTexts& t) { t.hostName.assign(200, 'a'), t.hostNet = ""; },
-         E::TooLong, F::HostName, 128, 0},
+        {"name before network",
+         [](EditorFormTexts& t) { t.hostName.assign(200, 'a'), t.hostNet = ""; }, E::TooLong,
+         F::HostName, 128, 0},
     };
     for (const FormCase& c : cases) {
         EditorFormTexts texts = ValidForm();
@@ -230,15 +233,39 @@ TEST(EditorForm, WrittenTextsReadBackToTheSameFields)
 
 TEST(EditorForm, LocalAddressAsTyped)
 {
-    std::int16_t net = -1, station = -1;
-    EXPECT_TRUE(ReadLocalAddress("127", "254", net, station));
-    EXPECT_EQ(net, 127);
-    EXPECT_EQ(station, 254);
-    const char* bad[][2] = {{"128", "1"}, {"1", "255"}, {"", "1"}, {"1", ""}, {"-1", "1"}, {"1x", "1"}};
-    for (const auto& b : bad) {
-        EXPECT_FALSE(ReadLocalAddress(b[0], b[1], net, station)) << b[0] << "." << b[1];
-        EXPECT_EQ(net, 127);
-        EXPECT_EQ(station, 254);
+    EditorFields fields;
+    fields.localNet = -1;
+    fields.localStation = -1;
+    EXPECT_TRUE(ReadLocalAddressFields("127", "254", fields).ok());
+    EXPECT_EQ(fields.localNet, 127);
+    EXPECT_EQ(fields.localStation, 254);
+    // Each refusal names the field and the prompt the form's exchange gives it; nothing of a
+    // refused address is taken, not even its valid half.
+    struct Bad {
+        const char* net;
+        const char* station;
+        EditorField field;
+        EditorFault fault;
+        int low, high;
+    };
+    const Bad bad[] = {
+        {"128", "1", EditorField::LocalNet, EditorFault::OutOfRange, 0, 127},
+        {"1", "255", EditorField::LocalStation, EditorFault::OutOfRange, 0, 254},
+        {"1", "300", EditorField::LocalStation, EditorFault::OutOfRange, 0, 254},
+        {"", "1", EditorField::LocalNet, EditorFault::NotInteger, 0, 0},
+        {"1", "", EditorField::LocalStation, EditorFault::NotInteger, 0, 0},
+        {"-1", "1", EditorField::LocalNet, EditorFault::OutOfRange, 0, 127},
+        {"1x", "1", EditorField::LocalNet, EditorFault::NotInteger, 0, 0},
+        {"x", "999", EditorField::LocalNet, EditorFault::NotInteger, 0, 0}, // the first wins
+    };
+    for (const Bad& b : bad) {
+        EditorCheck check = ReadLocalAddressFields(b.net, b.station, fields);
+        EXPECT_EQ(check.fault, b.fault) << b.net << "." << b.station;
+        EXPECT_EQ(check.field, b.field) << b.net << "." << b.station;
+        EXPECT_EQ(check.low, b.low) << b.net << "." << b.station;
+        EXPECT_EQ(check.high, b.high) << b.net << "." << b.station;
+        EXPECT_EQ(fields.localNet, 127);
+        EXPECT_EQ(fields.localStation, 254);
     }
 }
 
@@ -254,6 +281,69 @@ TEST(EditorForm, BroadcastNeedsAllFourOctetsAt255)
 }
 
 // --- record --------------------------------------------------------------------------------
+
+TEST(EditorPaste, DottedAddressFillsItsGroupOrNamesTheRefusingField)
+{
+    struct Case {
+        const char* name;
+        AddressGroup group;
+        const char* text;
+        EditorFault fault;
+        EditorField field;
+        int low, high;
+        std::vector<std::string> parts; // when accepted
+    };
+    using F = EditorField;
+    using E = EditorFault;
+    using G = AddressGroup;
+    const Case cases[] = {
+        {"full IP", G::HostIp, "192.168.1.10", E::None, F::Ip1, 0, 0, {"192", "168", "1", "10"}},
+        {"blanks around parts",
+         G::HostIp,
+         " 10 . 0.0 .255 ",
+         E::None,
+         F::Ip1,
+         0,
+         0,
+         {"10", "0", "0", "255"}},
+        {"octet over 255", G::HostIp, "10.256.1.1", E::OutOfRange, F::Ip2, 0, 255, {}},
+        {"three octets", G::HostIp, "10.1.1", E::NotInteger, F::Ip4, 0, 0, {}},
+        {"five octets", G::HostIp, "1.2.3.4.5", E::NotInteger, F::Ip4, 0, 0, {}},
+        {"letters", G::HostIp, "a.b.c.d", E::NotInteger, F::Ip1, 0, 0, {}},
+        {"empty octet", G::HostIp, "1..3.4", E::NotInteger, F::Ip2, 0, 0, {}},
+        {"VELT", G::HostVelt, "2.5", E::None, F::HostNet, 0, 0, {"2", "5"}},
+        {"VELT other layer", G::HostVelt, "127.*", E::None, F::HostNet, 0, 0, {"127", "*"}},
+        {"VELT network over 127", G::HostVelt, "128.5", E::OutOfRange, F::HostNet, 0, 127, {}},
+        {"remote station over 63", G::HostVelt, "2.64", E::OutOfRange, F::StationText, 0, 63, {}},
+        {"remote station letters", G::HostVelt, "2.x", E::BadStation, F::StationText, 0, 0, {}},
+        {"remote station with tail", G::HostVelt, "2.5.1", E::BadStation, F::StationText, 0, 0, {}},
+        {"no station", G::HostVelt, "2.", E::BadStation, F::StationText, 0, 0, {}},
+        {"local", G::LocalVelt, "0.254", E::None, F::LocalNet, 0, 0, {"0", "254"}},
+        {"local station over 254",
+         G::LocalVelt,
+         "0.255",
+         E::OutOfRange,
+         F::LocalStation,
+         0,
+         254,
+         {}},
+        {"local station star", G::LocalVelt, "0.*", E::NotInteger, F::LocalStation, 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        std::string parts[kMaxAddressParts] = {"old", "old", "old", "old"};
+        EditorCheck check = SplitDottedAddress(c.text, c.group, parts);
+        EXPECT_EQ(c.fault, check.fault) << c.name;
+        if (c.fault == E::None) {
+            for (size_t i = 0; i < c.parts.size(); ++i)
+                EXPECT_EQ(c.parts[i], parts[i]) << c.name << " part " << i;
+            continue;
+        }
+        EXPECT_EQ(c.field, check.field) << c.name;
+        EXPECT_EQ(c.low, check.low) << c.name;
+        EXPECT_EQ(c.high, check.high) << c.name;
+        EXPECT_EQ("old", parts[0]) << c.name << ": a refused paste changes no field";
+    }
+}
 
 TEST(EditorRecord, BuiltFromTheFields)
 {
@@ -324,8 +414,8 @@ struct DupCase {
 TEST(EditorDuplicates, RulesAgainstATable)
 {
     CAddressAssocArray table;
-    table.Add(Host("alpha", 1, 1, Ip(10, 0, 0, 1), 0, 1)); // 0
-    table.Add(Host("dns.host", 1, 2, 0, 1, 1));            // 1: DNS, stored with 0.0.0.0
+    table.Add(Host("alpha", 1, 1, Ip(10, 0, 0, 1), 0, 1));   // 0
+    table.Add(Host("dns.host", 1, 2, 0, 1, 1));              // 1: DNS, stored with 0.0.0.0
     table.Add(Host("gamma", 2, 255, Ip(10, 0, 0, 3), 0, 0)); // 2
     const DupCase cases[] = {
         {"nothing in common", Host("new", 3, 3, Ip(10, 0, 0, 9), 0, 1), -1, false},

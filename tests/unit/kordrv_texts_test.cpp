@@ -78,6 +78,28 @@ TEST(KorDrvTexts, AppTitleInSmallBuffers)
     }
 }
 
+TEST(KorDrvTexts, StoppedCaptionNamesTheInstanceButIsNoMonitorTitle)
+{
+    struct {
+        const char* format;
+        const char* expected;
+        bool ok;
+    } const cases[] = {
+        {"%s (stopped)", "KOR Driver - KOR02 (stopped)", true},
+        {"%s (arr\xC3\xAAt\xC3\xA9)", "KOR Driver - KOR02 (arr\xC3\xAAt\xC3\xA9)", true},
+        {"", "", false},
+        {nullptr, "", false},
+    };
+    char title[64];
+    ASSERT_TRUE(FormatMonitorTitle(title, sizeof(title), 2));
+    for (const auto& c : cases) {
+        char caption[96];
+        EXPECT_EQ(FormatStoppedCaption(caption, sizeof(caption), c.format, title), c.ok);
+        EXPECT_STREQ(caption, c.expected);
+        EXPECT_STRNE(caption, title);
+    }
+}
+
 TEST(KorDrvTexts, TrayTip)
 {
     char tip[kTrayTipSize];

@@ -87,8 +87,8 @@ TEST(KorDrvTune, LogButton)
          IDS_START_LOG, false},
         {"on: stops", true, LogOpenResult::Opened, false, true, IDS_START_LOG, false},
         {"off, writable file", false, LogOpenResult::Opened, true, false, IDS_STOP_LOG, false},
-        {"off, file in use elsewhere", false, LogOpenResult::AccessDenied, true, false,
-         IDS_STOP_LOG, false},
+        {"off, file in use elsewhere", false, LogOpenResult::InUse, true, false, IDS_STOP_LOG,
+         false},
         {"off, cannot create", false, LogOpenResult::OtherFailure, false, false, IDS_START_LOG,
          true},
     };
@@ -100,6 +100,23 @@ TEST(KorDrvTune, LogButton)
         EXPECT_EQ(o.captionId, c.caption);
         EXPECT_EQ(o.showOpenError, c.showError);
     }
+}
+
+TEST(KorDrvTune, OnlyASharingViolationIsInUse)
+{
+    const struct {
+        unsigned long error;
+        LogOpenResult expected;
+    } cases[] = {
+        {32, LogOpenResult::InUse},         // sharing violation: the monitor's own log holds it
+        {33, LogOpenResult::InUse},         // lock violation
+        {5, LogOpenResult::OtherFailure},   // access denied: write-protected, folder not writable
+        {3, LogOpenResult::OtherFailure},   // path not found
+        {112, LogOpenResult::OtherFailure}, // disk full
+        {0, LogOpenResult::OtherFailure},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClassifyLogOpenFailure(c.error), c.expected) << c.error;
 }
 
 TEST(KorDrvTune, LogButtonPressedTwiceWithAWritableFile)

@@ -293,6 +293,28 @@ TEST(SharedBlock, RunCountdownRunsTheBlockDownToZero)
     EXPECT_EQ(block->countdown_ms, 0);
 }
 
+TEST(SharedBlock, CountdownKeepsWhatTheServiceWroteBetweenReadAndWrite)
+{
+    auto block = NewBlock();
+    struct {
+        const char* what;
+        std::int32_t seen;    // read by the refresh loop
+        std::int32_t between; // in the field when the step is stored
+        bool stored;
+        std::int32_t after;
+    } const cases[] = {
+        {"nothing in between", 150, 150, true, 50},
+        {"the service set a new time", 150, 5000, false, 5000},
+        {"the service cleared it", 150, 0, false, 0},
+        {"the service set the value the step gives", 150, 50, false, 50},
+    };
+    for (const auto& c : cases) {
+        block->countdown_ms = c.between;
+        EXPECT_EQ(CommitCountdown(block.get(), c.seen, 100), c.stored) << c.what;
+        EXPECT_EQ(block->countdown_ms, c.after) << c.what;
+    }
+}
+
 // --- The tool's view ---------------------------------------------------------------------------
 
 TEST(SharedBlock, ToolReadsHandlesOpenedWhereTheSystemPutsIt)

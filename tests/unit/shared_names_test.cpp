@@ -31,6 +31,10 @@ bool StopAck(char* b, std::size_t s, std::int64_t v)
 {
     return FormatStopAckEventName(b, s, static_cast<int>(v));
 }
+bool MonitorMutex(char* b, std::size_t s, std::int64_t v)
+{
+    return FormatMonitorMutexName(b, s, static_cast<int>(v));
+}
 bool Title(char* b, std::size_t s, std::int64_t v)
 {
     return FormatMonitorTitle(b, s, static_cast<int>(v));
@@ -61,6 +65,9 @@ const NameCase kNameCases[] = {
     {"stop ack 9", StopAck, 9, "Global\\KOR_EVENTIN_09"},
     {"stop ack 10", StopAck, 10, nullptr},
     {"stop ack -1", StopAck, -1, nullptr},
+    {"monitor mutex 1", MonitorMutex, 1, "Global\\KorDrvMonitor01"},
+    {"monitor mutex 0x1A", MonitorMutex, 0x1A, "Global\\KorDrvMonitor1A"},
+    {"monitor mutex -1", MonitorMutex, -1, nullptr},
     {"title 2", Title, 2, "KOR Driver - KOR02"},
     {"title 0", Title, 0, "KOR Driver - KOR00"},
     {"title 10", Title, 10, nullptr},

@@ -143,6 +143,29 @@ DWORD WINAPI LyingTable(PVOID buffer, PDWORD size, BOOL, ULONG, TCP_TABLE_CLASS,
     return NO_ERROR;
 }
 
+// A table that gains one listener between every size query and read, `growths` times (then
+// holds still); its last row is instance 4's, owned by process 5000 + the rows before it.
+int g_growths = 0;
+int g_tableCalls = 0;
+DWORD WINAPI GrowingTable(PVOID buffer, PDWORD size, BOOL, ULONG, TCP_TABLE_CLASS, ULONG)
+{
+    const DWORD rows = 1 + static_cast<DWORD>(g_tableCalls < g_growths ? g_tableCalls : g_growths);
+    ++g_tableCalls;
+    const DWORD need = sizeof(DWORD) + rows * sizeof(MIB_TCPROW_OWNER_PID);
+    if (!buffer || *size < need) {
+        *size = need;
+        return ERROR_INSUFFICIENT_BUFFER;
+    }
+    auto* t = static_cast<MIB_TCPTABLE_OWNER_PID*>(buffer);
+    t->dwNumEntries = rows;
+    for (DWORD i = 0; i < rows; ++i) {
+        t->table[i] = MIB_TCPROW_OWNER_PID{};
+        t->table[i].dwLocalPort = htons(static_cast<u_short>(i + 1 == rows ? 27726 : 1000 + i));
+        t->table[i].dwOwningPid = 5000 + i;
+    }
+    return NO_ERROR;
+}
+
 std::string ReadAll(FILE* f)
 {
     std::string text;
@@ -175,19 +198,59 @@ TEST(InstanceProcesses, FoundOnTheirPortsFromFirstPort)
     }
 }
 
-TEST(InstanceProcesses, UnreadableTableLeavesEveryRecordEmpty)
+// RefreshInstanceProcessesWith(27720, call) over records all 77; what it wrote.
+std::string RefreshOverOldRecords(GetExtendedTcpTableFn call)
 {
     for (auto& pid : InstanceProcessTable)
         pid = 77;
     FILE* out = std::tmpfile();
-    ASSERT_NE(nullptr, out);
-    RefreshInstanceProcessesWith(27720, FailingTable, out);
+    if (!out)
+        return "no temporary file";
+    RefreshInstanceProcessesWith(27720, call, out);
     std::string text = ReadAll(out);
     std::fclose(out);
-    for (auto pid : InstanceProcessTable)
-        EXPECT_EQ(0u, pid);
-    EXPECT_EQ(0u, text.find("\tCall to GetTcpTable failed.\n")) << text;
-    EXPECT_NE(std::string::npos, text.find("\tError: ")) << text;
+    return text;
+}
+
+TEST(InstanceProcesses, UnreadableTableLeavesEveryRecordEmpty)
+{
+    // A call that fails, and no such call in the system at all: the same two lines.
+    for (GetExtendedTcpTableFn call : {static_cast<GetExtendedTcpTableFn>(FailingTable),
+                                       static_cast<GetExtendedTcpTableFn>(nullptr)}) {
+        std::string text = RefreshOverOldRecords(call);
+        for (auto pid : InstanceProcessTable)
+            EXPECT_EQ(0u, pid);
+        EXPECT_EQ(0u, text.find("\tCall to GetTcpTable failed.\n\tError: ")) << text;
+    }
+}
+
+TEST(InstanceProcesses, ATableThatGrowsMeanwhileIsReadAgain)
+{
+    struct Case {
+        int growths;
+        bool found;
+    };
+    // Grown once or a few times: read again with the size asked for. Growing without end:
+    // given up after a few reads, as an unreadable table.
+    const Case cases[] = {{0, true}, {1, true}, {3, true}, {1000, false}};
+    for (const Case& c : cases) {
+        g_growths = c.growths;
+        g_tableCalls = 0;
+        std::string text = RefreshOverOldRecords(GrowingTable);
+        EXPECT_LE(g_tableCalls, 12) << c.growths;
+        if (c.found) {
+            EXPECT_EQ("", text) << c.growths;
+            EXPECT_EQ(5000u + static_cast<DWORD>(c.growths), InstanceProcessTable[3]) << c.growths;
+        } else {
+            EXPECT_EQ(0u, text.find("\tCall to GetTcpTable failed.\n")) << text;
+            EXPECT_EQ(0u, InstanceProcessTable[3]);
+        }
+        for (int i = 0; i < 9; ++i) {
+            if (i != 3) {
+                EXPECT_EQ(0u, InstanceProcessTable[i]) << c.growths << " instance " << i + 1;
+            }
+        }
+    }
 }
 
 TEST(InstanceProcesses, RowCountBeyondTheBufferIsNotTrusted)

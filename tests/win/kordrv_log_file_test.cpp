@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -94,7 +95,7 @@ TEST_F(MonitorLogFile, OpenIsExclusive)
     ASSERT_TRUE(m_log.OpenMonitorLog(m_block.get(), &m_lock, true));
     kordrv::LogOpenResult result = kordrv::LogOpenResult::Opened;
     EXPECT_EQ(nullptr, kordrv::OpenLogFileExclusive(m_path.c_str(), &result));
-    EXPECT_EQ(kordrv::LogOpenResult::AccessDenied, result);
+    EXPECT_EQ(kordrv::LogOpenResult::InUse, result);
     // A second monitor log on the same file fails as well.
     CMonitorLog second;
     EXPECT_FALSE(second.OpenMonitorLog(m_block.get(), &m_lock, true));
@@ -108,6 +109,71 @@ TEST_F(MonitorLogFile, BadNameIsAnOtherFailure)
     WriteTextField(m_block->log_file_name, "Z:\\no\\such\\folder\\x.txt");
     EXPECT_FALSE(m_log.OpenMonitorLog(m_block.get(), &m_lock, true));
     EXPECT_FALSE(m_log.IsOpen());
+}
+
+// Access denied that is no sharing violation: logging does not run elsewhere, the Tune page
+// must not show "Stop Log".
+TEST_F(MonitorLogFile, WriteProtectedIsNotInUse)
+{
+    std::ofstream(m_path) << "old";
+    ASSERT_TRUE(::SetFileAttributesA(m_path.c_str(), FILE_ATTRIBUTE_READONLY));
+    char dir[MAX_PATH];
+    ::GetTempPathA(sizeof(dir), dir);
+    const struct {
+        const char* what;
+        std::string name;
+    } cases[] = {{"write-protected file", m_path}, {"a folder", dir}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kordrv::LogOpenResult result = kordrv::LogOpenResult::Opened;
+        ::SetLastError(0xdeadbeef);
+        std::FILE* file = kordrv::OpenLogFileExclusive(c.name.c_str(), &result);
+        if (file && c.name == m_path) {
+            // Known gap: Wine run as root writes a read-only file (Windows refuses it).
+            std::printf("todo_wine: a read-only file opened for writing\n");
+            std::fclose(file);
+            continue;
+        }
+        EXPECT_EQ(nullptr, file);
+        EXPECT_EQ(kordrv::LogOpenResult::OtherFailure, result);
+    }
+    ::SetFileAttributesA(m_path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(MonitorLogFile, WrapFollowsTheFilesOwnPosition)
+{
+    // Two 44-byte lines fit a limit of 100; the block's copy of the position is set back to
+    // 0 behind the log's back (the Tune page's "Stop Log" does that).
+    m_block->log_size_limit = 100;
+    ASSERT_TRUE(m_log.OpenMonitorLog(m_block.get(), &m_lock, true));
+    m_log.WriteLogLine(kordrv::kLogStopped);
+    ASSERT_EQ(88u, m_block->log_position);
+    m_block->log_position = 0;
+    m_log.WriteLogLine("third line is not written");
+    EXPECT_EQ(0u, m_block->log_position);
+    m_log.Close();
+    EXPECT_EQ(88u, ReadAll(m_path).size()) << "the file grew past its limit";
+}
+
+TEST_F(MonitorLogFile, FullDiskIsReportedOnceAndClosesTheLog)
+{
+    // The machine's device that reports a full disk on every write.
+    const char* full = "Z:\\dev\\full";
+    kordrv::LogOpenResult result = kordrv::LogOpenResult::OtherFailure;
+    if (std::FILE* probe = kordrv::OpenLogFileExclusive(full, &result))
+        std::fclose(probe);
+    if (result != kordrv::LogOpenResult::Opened)
+        GTEST_SKIP() << "no /dev/full on this system";
+    WriteTextField(m_block->log_file_name, full);
+    m_block->log_size_limit = 100000;
+    m_block->log_position = 7;
+    EXPECT_FALSE(m_log.OpenMonitorLog(m_block.get(), &m_lock, true)) << "the first line failed";
+    EXPECT_FALSE(m_log.IsOpen());
+    EXPECT_NE(0u, m_log.WriteError());
+    EXPECT_EQ(7u, m_block->log_position);
+    const unsigned long error = m_log.WriteError();
+    m_log.WriteLogLine(kordrv::kLogStopped); // nothing more is tried
+    EXPECT_EQ(error, m_log.WriteError());
 }
 
 TEST_F(MonitorLogFile, WrapsAtTheLimitWithoutShortening)

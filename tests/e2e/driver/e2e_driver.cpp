@@ -75,13 +75,17 @@ bool Program::Start(const std::wstring& exe, const std::wstring& args, const cha
         std::wstring locale(static_cast<size_t>(n > 0 ? n : 1), L'\0');
         ::MultiByteToWideChar(CP_UTF8, 0, unixLocale, -1, &locale[0], n);
         locale.resize(wcslen(locale.c_str()));
-        commandLine = L"/usr/bin/env LC_ALL=" + locale + L" LANGUAGE= wine \"" + exe + L"\"";
+        // Its standard streams are not the test's: a `wine` started from Wine can leave the
+        // test's output unwritable (seen at 192 DPI), and the test's output is its own.
+        commandLine = L"/bin/sh -c \"exec /usr/bin/env LC_ALL=" + locale + L" LANGUAGE= wine '" +
+                      exe + L"'" + (args.empty() ? L"" : L" " + args) +
+                      L" </dev/null >/dev/null 2>&1\"";
         m_bStartedByUnix = true;
     } else {
         commandLine = L"\"" + exe + L"\"";
+        if (!args.empty())
+            commandLine += L" " + args;
     }
-    if (!args.empty())
-        commandLine += L" " + args;
 
     STARTUPINFOW si = {};
     si.cb = sizeof(si);
@@ -400,6 +404,125 @@ int ComboBoxSelection(HWND comboBox)
     return static_cast<int>(::SendMessageW(comboBox, CB_GETCURSEL, 0, 0));
 }
 
+namespace
+{
+// A buffer in the process owning a window: list views are not marshalled between processes,
+// so their item and column records and texts live there while the message runs.
+class RemoteBuffer
+{
+public:
+    RemoteBuffer(HWND hWnd, SIZE_T size)
+    {
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(hWnd, &pid);
+        m_hProcess =
+            ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+        if (m_hProcess)
+            m_p = ::VirtualAllocEx(m_hProcess, nullptr, size, MEM_COMMIT | MEM_RESERVE,
+                                   PAGE_READWRITE);
+    }
+    ~RemoteBuffer()
+    {
+        if (m_p)
+            ::VirtualFreeEx(m_hProcess, m_p, 0, MEM_RELEASE);
+        if (m_hProcess)
+            ::CloseHandle(m_hProcess);
+    }
+    bool Ok() const { return m_p != nullptr; }
+    char* At(SIZE_T offset) const { return static_cast<char*>(m_p) + offset; }
+    bool Write(SIZE_T offset, const void* data, SIZE_T size) const
+    {
+        return ::WriteProcessMemory(m_hProcess, At(offset), data, size, nullptr) != FALSE;
+    }
+    bool Read(SIZE_T offset, void* data, SIZE_T size) const
+    {
+        return ::ReadProcessMemory(m_hProcess, At(offset), data, size, nullptr) != FALSE;
+    }
+
+private:
+    HANDLE m_hProcess = nullptr;
+    void* m_p = nullptr;
+};
+
+const int kRemoteText = 1024; // characters of one cell
+} // namespace
+
+std::vector<std::vector<std::wstring>> ListViewRows(HWND listView)
+{
+    std::vector<std::vector<std::wstring>> rows;
+    HWND header = reinterpret_cast<HWND>(::SendMessageW(listView, LVM_GETHEADER, 0, 0));
+    const int columns =
+        header ? static_cast<int>(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 1;
+    const int count = static_cast<int>(::SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0));
+    RemoteBuffer remote(listView, sizeof(LVITEMW) + kRemoteText * sizeof(wchar_t));
+    if (!remote.Ok())
+        return rows;
+    for (int i = 0; i < count; ++i) {
+        std::vector<std::wstring> row;
+        for (int c = 0; c < columns; ++c) {
+            LVITEMW item = {};
+            item.iSubItem = c;
+            item.cchTextMax = kRemoteText;
+            item.pszText = reinterpret_cast<LPWSTR>(remote.At(sizeof(LVITEMW)));
+            remote.Write(0, &item, sizeof(item));
+            const LRESULT length =
+                ::SendMessageW(listView, LVM_GETITEMTEXTW, static_cast<WPARAM>(i),
+                               reinterpret_cast<LPARAM>(remote.At(0)));
+            std::wstring text(static_cast<size_t>(length > 0 ? length : 0), L'\0');
+            if (length > 0)
+                remote.Read(sizeof(LVITEMW), &text[0],
+                            static_cast<SIZE_T>(length) * sizeof(wchar_t));
+            row.push_back(text);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::vector<std::wstring> ListViewColumns(HWND listView)
+{
+    std::vector<std::wstring> titles;
+    HWND header = reinterpret_cast<HWND>(::SendMessageW(listView, LVM_GETHEADER, 0, 0));
+    if (!header)
+        return titles;
+    const int columns = static_cast<int>(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+    RemoteBuffer remote(listView, sizeof(LVCOLUMNW) + kRemoteText * sizeof(wchar_t));
+    if (!remote.Ok())
+        return titles;
+    for (int c = 0; c < columns; ++c) {
+        LVCOLUMNW column = {};
+        column.mask = LVCF_TEXT;
+        column.cchTextMax = kRemoteText;
+        column.pszText = reinterpret_cast<LPWSTR>(remote.At(sizeof(LVCOLUMNW)));
+        remote.Write(0, &column, sizeof(column));
+        std::vector<wchar_t> text(kRemoteText, L'\0');
+        if (::SendMessageW(listView, LVM_GETCOLUMNW, static_cast<WPARAM>(c),
+                           reinterpret_cast<LPARAM>(remote.At(0))))
+            remote.Read(sizeof(LVCOLUMNW), text.data(), text.size() * sizeof(wchar_t));
+        text.back() = L'\0';
+        titles.push_back(text.data());
+    }
+    return titles;
+}
+
+RECT ListViewItemRect(HWND listView, int row)
+{
+    RECT rect = {LVIR_BOUNDS, 0, 0, 0};
+    RemoteBuffer remote(listView, sizeof(RECT));
+    if (!remote.Ok() || !remote.Write(0, &rect, sizeof(rect)) ||
+        !::SendMessageW(listView, LVM_GETITEMRECT, static_cast<WPARAM>(row),
+                        reinterpret_cast<LPARAM>(remote.At(0))) ||
+        !remote.Read(0, &rect, sizeof(rect)))
+        return RECT{0, 0, 0, 0};
+    return rect;
+}
+
+int ListViewSelection(HWND listView)
+{
+    return static_cast<int>(
+        ::SendMessageW(listView, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
 std::wstring StatusBarText(HWND statusBar)
 {
     return WindowText(statusBar); // a status bar's window text is its first pane's
@@ -524,6 +647,20 @@ int IconReader::Identify(HWND control) const
     // SS_CENTERIMAGE: the icon sits in the middle of the control.
     int x = rect.left + (rect.right - rect.left - m_size) / 2;
     int y = rect.top + (rect.bottom - rect.top - m_size) / 2;
+    return IdentifyAt(x, y);
+}
+
+int IconReader::IdentifyNear(POINT centre, int slack) const
+{
+    for (int dy = -slack; dy <= slack; ++dy)
+        for (int dx = -slack; dx <= slack; ++dx)
+            if (int id = IdentifyAt(centre.x - m_size / 2 + dx, centre.y - m_size / 2 + dy))
+                return id;
+    return 0;
+}
+
+int IconReader::IdentifyAt(int x, int y) const
+{
     RECT area = {x, y, x + m_size, y + m_size};
     Image seen = CaptureScreen(area);
     if (seen.pixels.size() != static_cast<size_t>(m_size * m_size))
@@ -708,4 +845,5 @@ bool RegGetDword64(const std::wstring& path, const wchar_t* name, DWORD& value)
     value = data;
     return true;
 }
+
 } // namespace e2e

@@ -116,6 +116,13 @@ bool Xdo(const std::string& args);
 std::vector<std::wstring> ListBoxLines(HWND listBox);
 std::vector<std::wstring> ComboBoxLines(HWND comboBox);
 int ComboBoxSelection(HWND comboBox);
+// A list view's cells, row by row, and its column titles (read through a buffer in the
+// list's own process); the selected row, -1 when none.
+std::vector<std::vector<std::wstring>> ListViewRows(HWND listView);
+std::vector<std::wstring> ListViewColumns(HWND listView);
+int ListViewSelection(HWND listView);
+// Row's rectangle in the list's client coordinates (empty when there is no such row).
+RECT ListViewItemRect(HWND listView, int row);
 // The text of a status bar's first pane.
 std::wstring StatusBarText(HWND statusBar);
 
@@ -140,8 +147,11 @@ public:
     bool Load(const std::wstring& programFile, const std::vector<int>& ids, int size = 16);
     // The id of the icon centred in the control, or 0 when none matches well.
     int Identify(HWND control) const;
+    // The id of the icon drawn around a screen point (within `slack` pixels either way), or 0.
+    int IdentifyNear(POINT centre, int slack) const;
 
 private:
+    int IdentifyAt(int x, int y) const; // icon with its top-left corner there
     struct Reference {
         int id;
         std::vector<std::uint32_t> bgra; // premultiplied, size * size, top row first
