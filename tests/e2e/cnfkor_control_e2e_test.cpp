@@ -252,7 +252,7 @@ TEST_F(KorControl, ResetWhileTheMonitorShowsSomething)
     ASSERT_TRUE(cnfkor_e2e::SeedProfile(3));
     ASSERT_TRUE(StartTool());
     auto writeScenario = [&](const std::string& text) {
-        std::ofstream(m_scenario.c_str(), std::ios::binary) << text;
+        std::ofstream(m_service->ScenarioPath().c_str(), std::ios::binary) << text;
     };
     // Each case opens something in the monitor's sheet (reached through its tray commands)
     // and returns the window it waits on.

@@ -221,6 +221,8 @@ public:
         return running;
     }
     DWORD Pid() const { return m_pid; }
+    // The scenario file the driver stand-ins read when they start (a test may rewrite it).
+    const std::wstring& ScenarioPath() const { return m_scenario; }
     // Ends the driver stand-ins and monitors the service started.
     void EndChildren()
     {
