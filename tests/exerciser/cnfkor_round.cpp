@@ -251,8 +251,11 @@ void ExerciseCnfKor(Run& run, const Settings& s)
                     active = d;
         if (active && IsMessageBox(active)) {
             mayEnd = true; // the save prompt of a close
-            if (!AnswerBox(run, active) && ::IsWindow(active) && ::IsWindowVisible(active))
-                run.Fail("the message box stays after its answer");
+            if (!AnswerBox(run, active) && ::IsWindow(active) && ::IsWindowVisible(active)) {
+                e2e::SaveScreenshot(s.work + L"\\box_stays.png");
+                run.Fail("the message box stays after its answer (screen: box_stays.png; " +
+                         std::to_string(VisibleDialogs(pid).size()) + " dialogs shown)");
+            }
         } else if (active && IsFileDialog(active)) {
             AnswerFileDialog(run, active, s.work);
         } else if (active) {
